@@ -1,0 +1,80 @@
+// platform/Component.h — the base of every component: lifecycle callbacks, scheduled calls,
+// timed routines and operations by name.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/Json.h"
+#include "platform/Object.h"
+#include "platform/Operations.h"
+#include "platform/Routine.h"
+
+namespace lanehop {
+
+class GameObject;
+class Transform;
+class Collider;
+
+// Put in a component class: its type name for the console and dumps, and its operations.
+#define LANEHOP_COMPONENT(Type)                                                              \
+public:                                                                                     \
+    static constexpr std::string_view kTypeName = #Type;                                    \
+    std::string_view TypeName() const override { return kTypeName; }                       \
+    const ::lanehop::Operations& Ops() const override { return ::lanehop::OperationsOf<Type>(); } \
+                                                                                            \
+private:
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    virtual std::string_view TypeName() const = 0;
+    virtual const Operations& Ops() const = 0;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    // The look-at callback of an animation controller on this object (frame step 7).
+    virtual void OnAnimatorIK(int /*layer*/) {}
+    // Extra fields for `dump scene` (for instance the text a widget shows).
+    virtual void Describe(Json& /*out*/) const {}
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    // Enabled and on an object active in hierarchy: callbacks run.
+    bool isActiveAndEnabled() const;
+
+    // Scheduled calls of this component's own no-argument operations, in scaled time.
+    void Invoke(std::string_view name, float delay);
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();  // all of this component's
+    bool IsInvoking(std::string_view name) const;
+
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineHandle handle);
+    void StopAllCoroutines();
+
+    // Calls one of this component's operations; false with an error message when it cannot.
+    bool CallOperation(std::string_view name, const Json& args, Json& result, std::string& error);
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not
+    bool destroyed_ = false;
+};
+
+}  // namespace lanehop

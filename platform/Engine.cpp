@@ -1,0 +1,571 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/Time.h"
+
+namespace lanehop {
+
+namespace {
+Engine* g_engine = nullptr;
+const Json& NoArgs() {
+    static const Json none = Json::array();
+    return none;
+}
+}  // namespace
+
+Engine& Engine::Get() {
+    if (!g_engine) g_engine = new Engine();
+    return *g_engine;
+}
+
+void Engine::Reset() {
+    Engine& e = Get();
+    // Tear every object down properly, so components see OnDisable and OnDestroy as in a scene change.
+    for (auto& go : e.objects_) e.MarkDestroyed(*go);
+    e.delayedDestroys_.clear();
+    e.RemoveDestroyed();
+    for (auto& t : e.tasks_)
+        if (t.live) e.KillTask(t);
+    e.tasks_.clear();
+    e.freeTasks_.clear();
+    e.invocations_.clear();
+    e.templates_.clear();
+    e.scenes_.clear();
+    e.activeScene_.clear();
+    e.pendingScene_.clear();
+    e.sceneLoadPending_ = false;
+    e.services_.clear();
+    e.pendingWake_.clear();
+    e.buildDepth_ = 0;
+    e.fixedAccumulator_ = 0;
+    e.fixedSteps_ = 0;
+    Time::Reset();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& Engine::CreateObject(std::string name, Transform* parent) {
+    objects_.push_back(std::make_unique<GameObject>(std::move(name)));
+    GameObject& go = *objects_.back();
+    go.woken_ = buildDepth_ == 0;
+    if (!go.woken_) pendingWake_.push_back(&go);
+    if (parent) go.transform().SetParent(parent, false);
+    return go;
+}
+
+void Engine::EndBuild() {
+    if (buildDepth_ <= 0 || --buildDepth_ > 0) return;
+    std::vector<GameObject*> wake;
+    wake.swap(pendingWake_);
+    for (GameObject* go : wake) go->woken_ = true;
+    for (GameObject* go : wake)
+        if (!go->pendingDestroy_) Wake(*go);
+}
+
+void Engine::Wake(GameObject& go) {
+    for (size_t i = 0; i < go.components_.size(); ++i) Sync(*go.components_[i]);
+}
+
+GameObject* Engine::Instantiate(std::string_view templateName, const Vector3& position, const Quaternion& rotation,
+                                Transform* parent) {
+    auto it = templates_.find(templateName);
+    if (it == templates_.end()) {
+        LogError("no template named \"{}\"", templateName);
+        return nullptr;
+    }
+    BeginBuild();
+    GameObject& go = CreateObject(std::string(templateName), parent);
+    it->second(go);
+    go.transform().SetPosition(position);
+    go.transform().SetRotation(rotation);
+    EndBuild();
+    return &go;
+}
+
+void Engine::MarkDestroyed(GameObject& go) {
+    if (!go.pendingDestroy_) {
+        go.pendingDestroy_ = true;
+        anyDestroyed_ = true;
+    }
+    for (Transform* ch : go.transform().children()) MarkDestroyed(ch->gameObject());
+}
+
+void Engine::Destroy(GameObject& go, float delay) {
+    if (delay > 0) {
+        delayedDestroys_.push_back({Ref<GameObject>(&go), Time::time + delay});
+        return;
+    }
+    MarkDestroyed(go);
+}
+
+void Engine::Destroy(Component& c) {
+    if (c.destroyed_) return;
+    c.destroyed_ = true;
+    anyDestroyed_ = true;
+}
+
+GameObject* Engine::Find(std::string_view name) const {
+    for (auto& go : objects_)
+        if (go->activeInHierarchy_ && !go->pendingDestroy_ && go->name == name) return go.get();
+    return nullptr;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+    for (auto& go : objects_)
+        if (go->activeInHierarchy_ && !go->pendingDestroy_ && go->tag == tag) return go.get();
+    return nullptr;
+}
+
+void Engine::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+    for (auto& go : objects_)
+        if (go->activeInHierarchy_ && !go->pendingDestroy_ && go->tag == tag) out.push_back(go.get());
+}
+
+Component* Engine::FindComponentByTypeName(std::string_view typeName) const {
+    for (Component* c : components_)
+        if (!c->destroyed_ && c->isActiveAndEnabled() && c->TypeName() == typeName) return c;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Engine::ComponentAdded(Component& c) {
+    components_.push_back(&c);
+    Sync(c);
+}
+
+void Engine::ComponentEnabledChanged(Component& c) { Sync(c); }
+
+// Brings one component's callbacks in line with its state: Awake once when its object is first active
+// in hierarchy, OnEnable/OnDisable as "active and enabled" changes. Routines end with OnDisable.
+void Engine::Sync(Component& c) {
+    GameObject& go = *c.owner_;
+    if (!go.woken_ || c.destroyed_ || go.pendingDestroy_) return;
+    if (go.activeInHierarchy_ && !c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+    }
+    bool want = c.awoken_ && c.enabled_ && go.activeInHierarchy_ && !c.destroyed_ && !go.pendingDestroy_;
+    if (want && !c.onEnableCalled_) {
+        c.onEnableCalled_ = true;
+        c.OnEnable();
+    } else if (!want && c.onEnableCalled_) {
+        c.onEnableCalled_ = false;
+        c.OnDisable();
+        StopAll(c);
+    }
+}
+
+void Engine::RefreshActive(GameObject& go) {
+    Transform* p = go.transform().parent();
+    ApplyActive(go, !p || p->gameObject().activeInHierarchy_);
+}
+
+void Engine::ApplyActive(GameObject& go, bool parentActive) {
+    bool now = parentActive && go.activeSelf_;
+    bool changed = now != go.activeInHierarchy_;
+    go.activeInHierarchy_ = now;
+    if (changed)
+        for (EngineService* s : services_) s->ObjectActiveChanged(go);
+    // Index loops: callbacks may add components or children while we walk.
+    for (size_t i = 0; i < go.components_.size(); ++i) Sync(*go.components_[i]);
+    auto& kids = go.transform().children_;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        GameObject& child = kids[i]->gameObject();
+        bool childNow = go.activeInHierarchy_ && child.activeSelf_;
+        if (childNow != child.activeInHierarchy_ || changed) ApplyActive(child, go.activeInHierarchy_);
+    }
+}
+
+void Engine::TearDown(GameObject& go) {
+    for (size_t i = 0; i < go.components_.size(); ++i) {
+        Component& c = *go.components_[i];
+        if (c.onEnableCalled_) {
+            c.onEnableCalled_ = false;
+            c.OnDisable();
+        }
+        StopAll(c);
+        CancelAll(c);
+        if (c.awoken_) {
+            c.awoken_ = false;  // OnDestroy once
+            c.OnDestroy();
+        }
+        c.destroyed_ = true;
+    }
+    auto& kids = go.transform().children_;
+    for (size_t i = 0; i < kids.size(); ++i) TearDown(kids[i]->gameObject());
+}
+
+void Engine::RemoveDestroyed() {
+    for (size_t i = 0; i < delayedDestroys_.size();) {
+        auto& d = delayedDestroys_[i];
+        GameObject* go = d.target.get();
+        if (!go) {
+            delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
+        } else if (d.due <= Time::time) {
+            MarkDestroyed(*go);
+            delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
+    // Teardown callbacks may destroy more; go round until nothing new is marked.
+    for (int round = 0; anyDestroyed_ && round < 16; ++round) {
+        anyDestroyed_ = false;
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            GameObject& go = *objects_[i];
+            Transform* p = go.transform().parent();
+            bool topOfSubtree = go.pendingDestroy_ && (!p || !p->gameObject().pendingDestroy_);
+            if (topOfSubtree && !go.components_.empty() && !go.components_.front()->destroyed_)
+                TearDown(go);
+            else if (topOfSubtree)
+                TearDown(go);  // cheap when already torn down
+            // Single components destroyed on surviving objects.
+            if (!go.pendingDestroy_)
+                for (auto& c : go.components_)
+                    if (c->destroyed_ && (c->awoken_ || c->onEnableCalled_)) {
+                        if (c->onEnableCalled_) {
+                            c->onEnableCalled_ = false;
+                            c->OnDisable();
+                        }
+                        StopAll(*c);
+                        CancelAll(*c);
+                        if (c->awoken_) {
+                            c->awoken_ = false;
+                            c->OnDestroy();
+                        }
+                    }
+        }
+    }
+    FreeObjects();
+}
+
+void Engine::FreeObjects() {
+    bool any = false;
+    for (auto& go : objects_)
+        if (go->pendingDestroy_) {
+            any = true;
+            break;
+        }
+    bool anyComponent = false;
+    for (Component* c : components_)
+        if (c->destroyed_) {
+            anyComponent = true;
+            break;
+        }
+    if (!any && !anyComponent) return;
+
+    for (Component* c : components_)
+        if (c->destroyed_)
+            for (EngineService* s : services_) s->ComponentRemoved(*c);
+    components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->destroyed_; }),
+                      components_.end());
+    for (auto& go : objects_) {
+        if (go->pendingDestroy_) {
+            Transform* p = go->transform().parent();
+            if (p && !p->gameObject().pendingDestroy_) p->DetachChild(&go->transform());
+        } else {
+            auto& cs = go->components_;
+            cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }), cs.end());
+        }
+    }
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& go) { return go->pendingDestroy_; }),
+                   objects_.end());
+}
+
+// ---------------------------------------------------------------- templates and scenes
+
+void Engine::RegisterTemplate(std::string name, TemplateRecipe recipe) { templates_[std::move(name)] = std::move(recipe); }
+bool Engine::HasTemplate(std::string_view name) const { return templates_.find(name) != templates_.end(); }
+void Engine::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+bool Engine::HasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+
+std::vector<std::string> Engine::SceneNames() const {
+    std::vector<std::string> out;
+    for (auto& [n, b] : scenes_) out.push_back(n);
+    return out;
+}
+
+void Engine::LoadScene(std::string_view name) {
+    if (!HasScene(name)) {
+        LogError("no scene named \"{}\"; staying in \"{}\"", name, activeScene_);
+        return;
+    }
+    pendingScene_ = std::string(name);
+    sceneLoadPending_ = true;
+}
+
+void Engine::CarryOutSceneLoad() {
+    sceneLoadPending_ = false;
+    std::string name = pendingScene_;
+    for (auto& go : objects_)
+        if (!go->transform().parent() && !go->keepOnLoad_) MarkDestroyed(*go);
+    RemoveDestroyed();
+    activeScene_ = name;
+    auto it = scenes_.find(name);
+    if (it == scenes_.end()) return;
+    SceneBuilder builder = it->second;  // a builder may register scenes; keep our own copy
+    BeginBuild();
+    builder();
+    EndBuild();
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::AddService(EngineService* s) {
+    if (std::find(services_.begin(), services_.end(), s) == services_.end()) services_.push_back(s);
+}
+void Engine::RemoveService(EngineService* s) {
+    services_.erase(std::remove(services_.begin(), services_.end(), s), services_.end());
+}
+
+void Engine::Frame(double realDt) {
+    if (!(realDt >= 0)) realDt = 0;  // a NaN or negative frame time is no time at all
+    ++Time::frameCount;
+
+    // 1. Input for the whole frame.
+    for (EngineService* s : services_) s->SampleInput();
+
+    // 2. A requested scene load.
+    if (sceneLoadPending_) CarryOutSceneLoad();
+
+    // 3. Fixed steps from the scaled time of this frame.
+    float capped = float(std::min(realDt, double(Time::maximumDeltaTime)));
+    float scaled = capped * Time::timeScale;
+    RunFixedSteps(scaled);
+
+    // 4. Frame time.
+    Time::deltaTime = scaled;
+    Time::unscaledDeltaTime = float(realDt);
+    Time::time += scaled;
+    Time::unscaledTime += realDt;
+
+    // 5. Start, then Update. Components added during this pass wait for the next frame.
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) c->Update();
+    }
+
+    // 6. Scheduled calls, then routines.
+    RunScheduled();
+    ResumeRoutines(WaitKind::NextFrame);
+
+    // 7. Animation.
+    for (EngineService* s : services_) s->Animate(Time::deltaTime);
+
+    // 8. LateUpdate, then tweens.
+    for (size_t i = 0, m = components_.size(); i < m; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+    }
+    for (EngineService* s : services_) s->AfterLateUpdate(Time::deltaTime, Time::unscaledDeltaTime);
+
+    // 9. Render, then end-of-frame waits.
+    for (EngineService* s : services_) s->Render();
+    inEndOfFramePass_ = true;
+    ResumeRoutines(WaitKind::EndOfFrame);
+    inEndOfFramePass_ = false;
+
+    // 10. Objects destroyed this frame go.
+    RemoveDestroyed();
+}
+
+void Engine::RunFixedSteps(float scaledDt) {
+    const double dt = Time::fixedDeltaTime;
+    if (dt <= 0) return;
+    fixedAccumulator_ += scaledDt;
+    int steps = 0;
+    const float frameDelta = Time::deltaTime;
+    while (fixedAccumulator_ >= dt - 1e-7 && steps < Time::maxFixedStepsPerFrame) {
+        fixedAccumulator_ -= dt;
+        ++steps;
+        Time::inFixedStep = true;
+        Time::deltaTime = float(dt);
+        for (size_t i = 0, n = components_.size(); i < n; ++i) {
+            Component* c = components_[i];
+            if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+        }
+        for (EngineService* s : services_) s->FixedStep(float(dt));
+        Time::fixedTime += dt;
+        ++fixedSteps_;
+        ResumeRoutines(WaitKind::FixedUpdate);
+        Time::inFixedStep = false;
+    }
+    // A backlog past the cap is dropped rather than carried, so a long stall cannot snowball.
+    if (steps == Time::maxFixedStepsPerFrame && fixedAccumulator_ >= dt) fixedAccumulator_ = std::fmod(fixedAccumulator_, dt);
+    if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+    Time::deltaTime = frameDelta;
+}
+
+// ---------------------------------------------------------------- scheduled calls
+
+void Engine::Schedule(Component& c, std::string_view op, float delay) {
+    invocations_.push_back({&c, std::string(op), Time::time + std::max(0.0f, delay), invokeSeq_++});
+}
+
+void Engine::Cancel(Component& c, std::string_view op) {
+    std::erase_if(invocations_, [&](const Invocation& i) { return i.target == &c && i.op == op; });
+    for (auto& i : dueScratch_)
+        if (i.target == &c && i.op == op) i.target = nullptr;
+}
+
+void Engine::CancelAll(Component& c) {
+    std::erase_if(invocations_, [&](const Invocation& i) { return i.target == &c; });
+    for (auto& i : dueScratch_)
+        if (i.target == &c) i.target = nullptr;
+}
+
+bool Engine::IsScheduled(const Component& c, std::string_view op) const {
+    for (auto& i : invocations_)
+        if (i.target == &c && i.op == op) return true;
+    return false;
+}
+
+void Engine::RunScheduled() {
+    dueScratch_.clear();
+    for (size_t i = 0; i < invocations_.size();) {
+        if (invocations_[i].due <= Time::time + 1e-6) {
+            dueScratch_.push_back(std::move(invocations_[i]));
+            invocations_.erase(invocations_.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
+    if (dueScratch_.empty()) return;
+    std::sort(dueScratch_.begin(), dueScratch_.end(),
+              [](const Invocation& a, const Invocation& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    Json result;
+    std::string error;
+    for (size_t i = 0; i < dueScratch_.size(); ++i) {
+        Component* c = dueScratch_[i].target;
+        // A call due on an inactive object is dropped, as its object no longer takes part in the game.
+        if (!c || c->destroyed_ || !c->owner_->activeInHierarchy_ || c->owner_->pendingDestroy_) continue;
+        if (!c->CallOperation(dueScratch_[i].op, NoArgs(), result, error))
+            LogError("scheduled call {}.{}: {}", c->TypeName(), dueScratch_[i].op, error);
+    }
+    dueScratch_.clear();
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineHandle Engine::Start(Component& c, Routine r) {
+    auto h = r.Release();
+    if (!h) return {};
+    std::uint32_t index;
+    if (!freeTasks_.empty()) {
+        index = freeTasks_.back();
+        freeTasks_.pop_back();
+    } else {
+        index = std::uint32_t(tasks_.size());
+        tasks_.emplace_back();
+        tasks_.back().index = index;
+    }
+    RoutineTask& t = tasks_[index];
+    t.owner = &c;
+    t.root = h;
+    t.current = h;
+    t.wait = WaitKind::None;
+    t.live = true;
+    t.running = false;
+    t.killRequested = false;
+    ++t.generation;
+    h.promise().task = &t;
+    RoutineHandle handle{index, t.generation};
+    if (!c.isActiveAndEnabled()) {
+        // As a routine cannot run on an inactive component, it ends before it starts.
+        KillTask(t);
+        return {};
+    }
+    ResumeTask(t);
+    return handle;
+}
+
+RoutineTask* Engine::Task(RoutineHandle h) {
+    if (!h || h.index >= tasks_.size()) return nullptr;
+    RoutineTask& t = tasks_[h.index];
+    return t.live && t.generation == h.generation ? &t : nullptr;
+}
+
+void Engine::Stop(RoutineHandle h) {
+    if (RoutineTask* t = Task(h)) KillTask(*t);
+}
+
+void Engine::StopAll(Component& c) {
+    for (auto& t : tasks_)
+        if (t.live && t.owner == &c) KillTask(t);
+}
+
+std::size_t Engine::LiveRoutineCount() const {
+    std::size_t n = 0;
+    for (auto& t : tasks_) n += t.live;
+    return n;
+}
+
+void Engine::KillTask(RoutineTask& t) {
+    if (!t.live) return;
+    if (t.running) {  // stopped from inside itself: finish the kill once it suspends
+        t.killRequested = true;
+        return;
+    }
+    t.live = false;
+    auto root = t.root;
+    t.root = {};
+    t.current = {};
+    t.owner = nullptr;
+    if (root) root.destroy();
+    freeTasks_.push_back(t.index);
+}
+
+void Engine::ResumeTask(RoutineTask& t) {
+    t.wait = WaitKind::None;
+    t.running = true;
+    t.current.resume();
+    t.running = false;
+    if (t.killRequested || (t.root && t.root.done())) {
+        t.killRequested = false;
+        KillTask(t);
+    }
+}
+
+void Engine::ResumeRoutines(WaitKind pass) {
+    const size_t n = tasks_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineTask& t = tasks_[i];
+        if (!t.live || t.running) continue;
+        bool due = false;
+        switch (t.wait) {
+            case WaitKind::NextFrame:
+                due = pass == WaitKind::NextFrame && t.minFrame <= Time::frameCount;
+                break;
+            case WaitKind::Scaled:
+                due = pass == WaitKind::NextFrame && t.minFrame <= Time::frameCount && t.until <= Time::time + 1e-6;
+                break;
+            case WaitKind::Unscaled:
+                due = pass == WaitKind::NextFrame && t.minFrame <= Time::frameCount &&
+                      t.until <= Time::unscaledTime + 1e-6;
+                break;
+            case WaitKind::EndOfFrame:
+                due = pass == WaitKind::EndOfFrame && t.minFrame <= Time::frameCount;
+                break;
+            case WaitKind::FixedUpdate:
+                due = pass == WaitKind::FixedUpdate && t.minFixed <= fixedSteps_;
+                break;
+            case WaitKind::None:
+                break;
+        }
+        if (due) ResumeTask(t);
+    }
+}
+
+}  // namespace lanehop

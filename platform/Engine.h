@@ -1,0 +1,194 @@
+// platform/Engine.h — the world of objects and the frame that runs it.
+//
+// One frame, in this order (Frame below is the one place it is written down in code):
+//  1 input  2 scene load  3 fixed steps (FixedUpdate, physics, fixed waits)  4 frame time
+//  5 Start, Update  6 scheduled calls, routines  7 animation  8 LateUpdate, tweens
+//  9 render, end-of-frame waits  10 destroyed objects removed
+#pragma once
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Routine.h"
+
+namespace lanehop {
+
+// A part of the engine that takes its turn in the frame (physics, animation, tweens, input,
+// renderer). Services are called in the order they were added.
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+    virtual void SampleInput() {}                                    // step 1
+    virtual void FixedStep(float /*dt*/) {}                          // step 3, after FixedUpdate
+    virtual void Animate(float /*dt*/) {}                            // step 7
+    virtual void AfterLateUpdate(float /*dt*/, float /*unscaledDt*/) {}  // step 8
+    virtual void Render() {}                                         // step 9
+    virtual void ComponentRemoved(Component& /*c*/) {}               // a component is about to be freed
+    virtual void ObjectActiveChanged(GameObject& /*go*/) {}          // activeInHierarchy changed
+};
+
+struct RoutineTask {
+    Component* owner = nullptr;
+    std::coroutine_handle<Routine::promise_type> root;
+    std::coroutine_handle<> current;  // innermost routine, resumed next
+    WaitKind wait = WaitKind::None;
+    double until = 0;
+    long minFrame = 0;
+    long minFixed = 0;
+    std::uint32_t generation = 0;
+    std::uint32_t index = 0;
+    bool live = false;
+    bool running = false;
+    bool killRequested = false;
+};
+
+using SceneBuilder = std::function<void()>;
+using TemplateRecipe = std::function<void(GameObject& root)>;
+
+class Engine {
+public:
+    static Engine& Get();
+    // Destroys every object and clears time, schedules, scenes' state and services (tests).
+    static void Reset();
+
+    // --- objects
+    // A new root object (or child of parent), active. Its components wake as they are added,
+    // unless a build is open (Instantiate, scene load), in which case they wake when it closes.
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    GameObject* Instantiate(std::string_view templateName, const Vector3& position, const Quaternion& rotation,
+                            Transform* parent = nullptr);
+    void Destroy(GameObject& go, float delay = 0);
+    void Destroy(Component& c);
+    void BeginBuild() { ++buildDepth_; }
+    void EndBuild();
+
+    GameObject* Find(std::string_view name) const;  // active objects only
+    GameObject* FindWithTag(std::string_view tag) const;
+    void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (!c->destroyed_ && (includeInactive || c->isActiveAndEnabled()))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <typename T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (!c->destroyed_ && (includeInactive || c->isActiveAndEnabled()))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    // First enabled component of an active object whose type name is typeName.
+    Component* FindComponentByTypeName(std::string_view typeName) const;
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    std::size_t ObjectCount() const { return objects_.size(); }
+
+    // --- templates and scenes
+    void RegisterTemplate(std::string name, TemplateRecipe recipe);
+    bool HasTemplate(std::string_view name) const;
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool HasScene(std::string_view name) const;
+    void LoadScene(std::string_view name);  // carried out at step 2 of the next frame
+    const std::string& activeScene() const { return activeScene_; }
+    std::vector<std::string> SceneNames() const;
+
+    // --- the frame
+    void Frame(double realDt);
+    void AddService(EngineService* s);
+    void RemoveService(EngineService* s);
+    const std::vector<EngineService*>& services() const { return services_; }
+
+    // --- scheduling (used by Component)
+    void Schedule(Component& c, std::string_view op, float delay);
+    void Cancel(Component& c, std::string_view op);
+    void CancelAll(Component& c);
+    bool IsScheduled(const Component& c, std::string_view op) const;
+    RoutineHandle Start(Component& c, Routine r);
+    void Stop(RoutineHandle h);
+    void StopAll(Component& c);
+    RoutineTask* Task(RoutineHandle h);
+    std::size_t LiveRoutineCount() const;
+
+    // Lifecycle plumbing used by GameObject and Component.
+    void ComponentAdded(Component& c);
+    void RefreshActive(GameObject& go);
+    void ComponentEnabledChanged(Component& c);
+
+private:
+    Engine() = default;
+    void RemoveDestroyed();
+    void DestroyNow(GameObject& go);
+    void MarkDestroyed(GameObject& go);
+    void Wake(GameObject& go);
+    void ApplyActive(GameObject& go, bool parentActive);
+    void CarryOutSceneLoad();
+    void RunFixedSteps(float scaledDt);
+    void RunScheduled();
+    void ResumeRoutines(WaitKind kind);
+    void ResumeTask(RoutineTask& t);
+    void KillTask(RoutineTask& t);
+    void Sync(Component& c);
+    void TearDown(GameObject& go);
+    void FreeObjects();
+
+public:
+    // Read by routine waits.
+    long fixedStepsDone() const { return fixedSteps_; }
+    bool inEndOfFramePass() const { return inEndOfFramePass_; }
+
+private:
+    long fixedSteps_ = 0;
+    bool inEndOfFramePass_ = false;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;  // every live component, in creation order
+    std::vector<GameObject*> pendingWake_;
+    int buildDepth_ = 0;
+    bool anyDestroyed_ = false;
+    struct DelayedDestroy {
+        Ref<GameObject> target;
+        double due;
+    };
+    std::vector<DelayedDestroy> delayedDestroys_;
+
+    struct Invocation {
+        Component* target;
+        std::string op;
+        double due;
+        std::uint64_t seq;
+    };
+    std::vector<Invocation> invocations_;
+    std::vector<Invocation> dueScratch_;
+    std::uint64_t invokeSeq_ = 0;
+
+    std::deque<RoutineTask> tasks_;
+    std::vector<std::uint32_t> freeTasks_;
+    std::vector<std::uint32_t> taskScratch_;
+
+    std::map<std::string, TemplateRecipe, std::less<>> templates_;
+    std::map<std::string, SceneBuilder, std::less<>> scenes_;
+    std::string activeScene_;
+    std::string pendingScene_;
+    bool sceneLoadPending_ = false;
+
+    std::vector<EngineService*> services_;
+    double fixedAccumulator_ = 0;
+};
+
+// Short forms for game code.
+inline GameObject* Instantiate(std::string_view templ, const Vector3& pos, const Quaternion& rot,
+                               Transform* parent = nullptr) {
+    return Engine::Get().Instantiate(templ, pos, rot, parent);
+}
+inline void Destroy(GameObject& go, float delay = 0) { Engine::Get().Destroy(go, delay); }
+template <typename T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return Engine::Get().FindObjectOfType<T>(includeInactive);
+}
+
+}  // namespace lanehop

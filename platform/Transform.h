@@ -1,0 +1,74 @@
+// platform/Transform.h — position, rotation and scale in a parent-child hierarchy.
+// The local values are plain fields; world values are derived on demand.
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace lanehop {
+
+class GameObject;
+
+class Transform {
+public:
+    Vector3 localPosition{0, 0, 0};
+    Quaternion localRotation = QuaternionIdentity();
+    Vector3 localScale{1, 1, 1};
+
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return owner_; }
+    Transform* parent() const { return parent_; }
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return int(children_.size()); }
+    Transform* GetChild(int i) const { return i >= 0 && i < childCount() ? children_[i] : nullptr; }
+    // Direct child by name, or a path "a/b/c" of children.
+    Transform* Find(std::string_view path) const;
+    Transform* root();
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+    bool IsChildOf(const Transform& other) const;  // true for itself, as well
+
+    // worldPositionStays keeps the world pose; otherwise the local values stay as they are.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+
+    Matrix4 localToWorldMatrix() const;
+    Matrix4 worldToLocalMatrix() const;
+    Vector3 position() const;
+    void SetPosition(const Vector3& p);
+    Quaternion rotation() const;
+    void SetRotation(const Quaternion& q);
+    Vector3 lossyScale() const;
+    Vector3 eulerAngles() const;
+    void SetEulerAngles(const Vector3& degrees);
+    Vector3 localEulerAngles() const;
+    void SetLocalEulerAngles(const Vector3& degrees);
+
+    Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
+    Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+    Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
+
+    Vector3 TransformPoint(const Vector3& local) const;
+    Vector3 InverseTransformPoint(const Vector3& world) const;
+    Vector3 TransformDirection(const Vector3& local) const { return rotation() * local; }
+    Vector3 InverseTransformDirection(const Vector3& world) const;
+
+    void Translate(const Vector3& delta, bool worldSpace = false);
+    void Rotate(const Vector3& eulerDegrees, bool worldSpace = false);
+    void LookAt(const Vector3& worldTarget, const Vector3& up = Vector3(0, 1, 0));
+
+private:
+    friend class Engine;
+    void DetachChild(Transform* child);
+
+    GameObject& owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+}  // namespace lanehop

@@ -1,0 +1,261 @@
+// The engine contract: frame order, lifecycle, scheduled calls, routines, fixed steps, scene loads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Time.h"
+
+namespace lanehop {
+namespace {
+
+std::vector<std::string> g_log;
+
+class Recorder : public Component {
+    LANEHOP_COMPONENT(Recorder)
+public:
+    std::string tag = "r";
+    bool destroySelfInUpdate = false;
+    bool spawnInUpdate = false;
+    int updates = 0;
+
+    void Awake() override { g_log.push_back(tag + ".Awake"); }
+    void OnEnable() override { g_log.push_back(tag + ".OnEnable"); }
+    void Start() override { g_log.push_back(tag + ".Start"); }
+    void FixedUpdate() override { g_log.push_back(tag + ".FixedUpdate"); }
+    void Update() override {
+        ++updates;
+        g_log.push_back(tag + ".Update");
+        if (destroySelfInUpdate) Destroy(gameObject());
+        if (spawnInUpdate) {
+            spawnInUpdate = false;
+            Instantiate("Spawned", Vector3(0), QuaternionIdentity());
+        }
+    }
+    void LateUpdate() override { g_log.push_back(tag + ".LateUpdate"); }
+    void OnDisable() override { g_log.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { g_log.push_back(tag + ".OnDestroy"); }
+    void Ping() { g_log.push_back(tag + ".Ping"); }
+    Routine Waits(WaitKind kind, float s) {
+        for (;;) {
+            switch (kind) {
+                case WaitKind::Scaled: co_await WaitForSeconds(s); break;
+                case WaitKind::Unscaled: co_await WaitForSecondsRealtime(s); break;
+                case WaitKind::EndOfFrame: co_await WaitForEndOfFrame(); break;
+                case WaitKind::FixedUpdate: co_await WaitForFixedUpdate(); break;
+                default: co_await NextFrame(); break;
+            }
+            g_log.push_back(tag + ".routine");
+        }
+    }
+    static void Register(Operations& ops) { ops.Add("Ping", &Recorder::Ping); }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        g_log.clear();
+    }
+    void TearDown() override { Engine::Reset(); }
+    Engine& e = Engine::Get();
+    int Count(const std::string& entry) { return int(std::count(g_log.begin(), g_log.end(), entry)); }
+};
+
+TEST_F(EngineTest, OneFrameRunsTheStepsInOrder) {
+    auto& go = e.CreateObject("a");
+    auto& r = go.AddComponent<Recorder>();
+    r.Invoke("Ping", 0);
+    r.StartCoroutine(r.Waits(WaitKind::EndOfFrame, 0));
+    g_log.clear();
+    e.Frame(0.02);
+    std::vector<std::string> want = {"r.Start", "r.Update", "r.Ping", "r.LateUpdate", "r.routine"};
+    EXPECT_EQ(g_log, want);
+    g_log.clear();
+    e.Frame(0.02);
+    want = {"r.FixedUpdate", "r.Update", "r.LateUpdate", "r.routine"};
+    EXPECT_EQ(g_log, want);
+}
+
+TEST_F(EngineTest, LifecycleFollowsActiveAndDestroy) {
+    auto& parent = e.CreateObject("parent");
+    auto& child = e.CreateObject("child", &parent.transform());
+    child.SetActive(false);
+    child.AddComponent<Recorder>();
+    EXPECT_TRUE(g_log.empty()) << "an inactive object does not wake";
+    child.SetActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    g_log.clear();
+    parent.SetActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.OnDisable"}));
+    g_log.clear();
+    parent.SetActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.OnEnable"})) << "Awake runs once";
+    g_log.clear();
+    Destroy(parent);
+    EXPECT_NE(e.Find("child"), &child);
+    e.Frame(0.016);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.OnDisable", "r.OnDestroy"})) << "destroyed: no more Update";
+    EXPECT_EQ(e.ObjectCount(), 0u);
+}
+
+TEST_F(EngineTest, DestroyingItselfInUpdateAndSpawningInUpdate) {
+    e.RegisterTemplate("Spawned", [](GameObject& go) { go.AddComponent<Recorder>().tag = "s"; });
+    auto& a = e.CreateObject("a");
+    auto& r = a.AddComponent<Recorder>();
+    r.destroySelfInUpdate = true;
+    auto& b = e.CreateObject("b");
+    auto& spawner = b.AddComponent<Recorder>();
+    spawner.tag = "b";
+    spawner.spawnInUpdate = true;
+    g_log.clear();
+    e.Frame(0.016);
+    // The spawned object wakes at once but updates from the next frame; "a" goes at the frame's end.
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.Start", "b.Start", "r.Update", "b.Update", "s.Awake", "s.OnEnable",
+                                               "b.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
+    g_log.clear();
+    e.Frame(0.016);
+    EXPECT_EQ(Count("s.Start"), 1);
+    EXPECT_EQ(Count("s.Update"), 1);
+    EXPECT_EQ(Count("r.Update"), 0);
+}
+
+TEST_F(EngineTest, TimeScaleZeroFreezesScaledTimeOnly) {
+    auto& go = e.CreateObject("a");
+    auto& r = go.AddComponent<Recorder>();
+    auto& scaled = e.CreateObject("scaled").AddComponent<Recorder>();
+    scaled.tag = "scaled";
+    auto& unscaled = e.CreateObject("unscaled").AddComponent<Recorder>();
+    unscaled.tag = "unscaled";
+    scaled.StartCoroutine(scaled.Waits(WaitKind::Scaled, 0.1f));
+    unscaled.StartCoroutine(unscaled.Waits(WaitKind::Unscaled, 0.1f));
+    r.Invoke("Ping", 0.05f);
+    Time::timeScale = 0;
+    g_log.clear();
+    for (int i = 0; i < 30; ++i) e.Frame(0.02);
+    EXPECT_EQ(Count("r.Ping"), 0);
+    EXPECT_EQ(Count("scaled.routine"), 0);
+    EXPECT_EQ(Count("r.FixedUpdate"), 0);
+    EXPECT_EQ(Count("unscaled.routine"), 6);
+    EXPECT_TRUE(r.IsInvoking("Ping"));
+    Time::timeScale = 1;
+    for (int i = 0; i < 5; ++i) e.Frame(0.02);
+    EXPECT_EQ(Count("r.Ping"), 1);
+    EXPECT_EQ(Count("scaled.routine"), 1);
+}
+
+TEST_F(EngineTest, CancelInvokeAndIndependentSchedules) {
+    auto& r = e.CreateObject("a").AddComponent<Recorder>();
+    r.Invoke("Ping", 0.1f);
+    r.Invoke("Ping", 0.2f);
+    for (int i = 0; i < 6; ++i) e.Frame(0.02);
+    EXPECT_EQ(Count("r.Ping"), 1);
+    EXPECT_TRUE(r.IsInvoking("Ping"));
+    r.CancelInvoke("Ping");
+    EXPECT_FALSE(r.IsInvoking("Ping"));
+    for (int i = 0; i < 10; ++i) e.Frame(0.02);
+    EXPECT_EQ(Count("r.Ping"), 1);
+}
+
+TEST_F(EngineTest, RoutineOfDestroyedOrDisabledComponentNeverResumes) {
+    auto& go = e.CreateObject("a");
+    auto& r = go.AddComponent<Recorder>();
+    r.StartCoroutine(r.Waits(WaitKind::NextFrame, 0));
+    e.Frame(0.02);
+    EXPECT_EQ(Count("r.routine"), 1);
+    r.SetEnabled(false);
+    EXPECT_EQ(e.LiveRoutineCount(), 0u) << "disabling ends the routine";
+    r.SetEnabled(true);
+    r.StartCoroutine(r.Waits(WaitKind::Scaled, 0.05f));
+    Destroy(go);
+    for (int i = 0; i < 10; ++i) e.Frame(0.02);
+    EXPECT_EQ(Count("r.routine"), 1);
+    EXPECT_EQ(e.LiveRoutineCount(), 0u);
+}
+
+TEST_F(EngineTest, FixedStepsPerFrame) {
+    struct Case {
+        double frame;
+        int frames;
+        int steps;
+    };
+    for (auto [frame, frames, steps] : {Case{0.005, 40, 10}, {0.02, 10, 10}, {0.05, 10, 25}, {0.5, 3, 24}}) {
+        Engine::Reset();
+        g_log.clear();
+        e.CreateObject("a").AddComponent<Recorder>();
+        e.Frame(0.0);  // Start runs; fixed steps count from here
+        g_log.clear();
+        for (int i = 0; i < frames; ++i) e.Frame(frame);
+        EXPECT_EQ(Count("r.FixedUpdate"), steps) << "frame time " << frame;
+    }
+}
+
+TEST_F(EngineTest, WaitForFixedUpdateResumesAfterEachStep) {
+    auto& r = e.CreateObject("a").AddComponent<Recorder>();
+    e.Frame(0);
+    r.StartCoroutine(r.Waits(WaitKind::FixedUpdate, 0));
+    g_log.clear();
+    e.Frame(0.06);  // three fixed steps
+    EXPECT_EQ(Count("r.routine"), 3);
+}
+
+TEST_F(EngineTest, SceneLoadKeepsObjectsMarkedToOutliveIt) {
+    e.RegisterScene("One", [] { Engine::Get().CreateObject("fromOne").AddComponent<Recorder>().tag = "one"; });
+    e.RegisterScene("Two", [] { Engine::Get().CreateObject("fromTwo"); });
+    e.LoadScene("One");
+    e.Frame(0.016);
+    auto& keeper = e.CreateObject("keeper");
+    auto& kid = e.CreateObject("kid", &keeper.transform());
+    keeper.DontDestroyOnLoad();
+    e.LoadScene("Two");
+    e.LoadScene("Nowhere");  // unknown: logged, the request already made stands
+    e.Frame(0.016);
+    EXPECT_EQ(e.activeScene(), "Two");
+    EXPECT_EQ(e.Find("fromOne"), nullptr);
+    EXPECT_NE(e.Find("fromTwo"), nullptr);
+    EXPECT_EQ(e.Find("keeper"), &keeper);
+    EXPECT_EQ(e.Find("kid"), &kid);
+    EXPECT_EQ(Count("one.OnDestroy"), 1);
+}
+
+TEST_F(EngineTest, TemplatesWakeAfterTheirRecipe) {
+    e.RegisterTemplate("Thing", [](GameObject& root) {
+        auto& r = root.AddComponent<Recorder>();
+        r.tag = "templated";  // set before Awake, as an editor's fields would be
+        auto& child = Engine::Get().CreateObject("part", &root.transform());
+        child.transform().localPosition = Vector3(0, 1, 0);
+    });
+    GameObject* go = Instantiate("Thing", Vector3(5, 0, 0), QuaternionIdentity());
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"templated.Awake", "templated.OnEnable"}));
+    EXPECT_FLOAT_EQ(go->transform().Find("part")->position().x, 5);
+    EXPECT_FLOAT_EQ(go->transform().Find("part")->position().y, 1);
+    EXPECT_EQ(Instantiate("Missing", Vector3(0), QuaternionIdentity()), nullptr);
+}
+
+TEST_F(EngineTest, RefReadsNullOnceTheObjectIsGone) {
+    auto& go = e.CreateObject("a");
+    Ref<GameObject> ref(&go);
+    Ref<Recorder> comp(&go.AddComponent<Recorder>());
+    Destroy(go);
+    EXPECT_TRUE(ref);  // still there until the frame ends
+    e.Frame(0.016);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(comp);
+}
+
+TEST_F(EngineTest, OperationsReportWrongArguments) {
+    auto& r = e.CreateObject("a").AddComponent<Recorder>();
+    Json result;
+    std::string error;
+    EXPECT_TRUE(r.CallOperation("Ping", Json::array(), result, error));
+    EXPECT_FALSE(r.CallOperation("Ping", Json::array({1}), result, error));
+    EXPECT_NE(error.find("argument"), std::string::npos);
+    EXPECT_FALSE(r.CallOperation("Pong", Json::array(), result, error));
+    EXPECT_NE(error.find("Pong"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lanehop
