@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 
 namespace lanehop {
 
@@ -34,6 +35,19 @@ bool Component::CallOperation(std::string_view name, const Json& args, Json& res
     }
     OpCall call{args, result, error};
     return (*fn)(this, call);
+}
+
+bool CallOperationOn(Object* target, std::string_view op, const Json& args, Json* result) {
+    auto* c = dynamic_cast<Component*>(target);
+    if (!c) {
+        LogWarn("call {}: the target is gone", op);
+        return false;
+    }
+    Json scratch;
+    std::string error;
+    if (c->CallOperation(op, args, result ? *result : scratch, error)) return true;
+    LogError("call {}: {}", op, error);
+    return false;
 }
 
 }  // namespace lanehop

@@ -20,17 +20,21 @@ protected:
 };
 }  // namespace
 
-bool InitLog(std::string_view level) {
-    static bool made = false;
-    if (!made) {
+spdlog::logger& detail::Logger() {
+    static std::shared_ptr<spdlog::logger> logger = [] {
         auto err = std::make_shared<spdlog::sinks::stderr_sink_mt>();
         auto counter = std::make_shared<ErrorCounter>();
-        auto logger = std::make_shared<spdlog::logger>("lanehop", spdlog::sinks_init_list{err, counter});
-        logger->set_pattern("[%l] %v");
-        spdlog::set_default_logger(logger);
-        spdlog::set_level(spdlog::level::info);
-        made = true;
-    }
+        auto l = std::make_shared<spdlog::logger>("lanehop", spdlog::sinks_init_list{err, counter});
+        l->set_pattern("[%l] %v");
+        l->set_level(spdlog::level::info);
+        spdlog::set_default_logger(l);
+        return l;
+    }();
+    return *logger;
+}
+
+bool InitLog(std::string_view level) {
+    detail::Logger();
     auto lvl = spdlog::level::from_str(std::string(level));
     if (lvl == spdlog::level::off && level != "off") return false;
     spdlog::set_level(lvl);

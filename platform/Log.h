@@ -10,21 +10,26 @@ namespace lanehop {
 // Returns false (and keeps the current level) for an unknown level name.
 bool InitLog(std::string_view level);
 
+namespace detail {
+// The standard-error logger, made on first use so nothing ever logs to standard output.
+spdlog::logger& Logger();
+}  // namespace detail
+
 template <typename... Args>
 void LogDebug(fmt::format_string<Args...> f, Args&&... args) {
-    spdlog::debug(f, std::forward<Args>(args)...);
+    detail::Logger().debug(f, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void LogInfo(fmt::format_string<Args...> f, Args&&... args) {
-    spdlog::info(f, std::forward<Args>(args)...);
+    detail::Logger().info(f, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void LogWarn(fmt::format_string<Args...> f, Args&&... args) {
-    spdlog::warn(f, std::forward<Args>(args)...);
+    detail::Logger().warn(f, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void LogError(fmt::format_string<Args...> f, Args&&... args) {
-    spdlog::error(f, std::forward<Args>(args)...);
+    detail::Logger().error(f, std::forward<Args>(args)...);
 }
 
 // Errors logged since start (or the last reset); tests use it to assert a clean run.

@@ -26,13 +26,15 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) : ptr_(p), life_(p ? p->life() : nullptr) {}
+    Ref(T* p) : ptr_(p), base_(p), life_(p ? p->life() : nullptr) {}
     Ref(T& p) : Ref(&p) {}
     template <typename U>
         requires std::is_convertible_v<U*, T*>
     Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
+    // The target as an engine object, usable where T is only declared (a call by name from a lower layer).
+    Object* object() const { return life_ && life_->alive ? base_ : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
@@ -41,6 +43,7 @@ public:
 
 private:
     T* ptr_ = nullptr;
+    Object* base_ = nullptr;
     std::shared_ptr<LifeToken> life_;
 };
 
