@@ -37,6 +37,12 @@ std::unique_ptr<SettingsStore> MakeMemoryStore();
 // cannot be opened or written gives nullptr and a message; the caller falls back to memory.
 std::unique_ptr<SettingsStore> OpenSqliteStore(const std::string& path);
 
+struct SqliteStoreOptions {
+    // How long a write waits for another process (a second copy of the game) holding the file.
+    int busyTimeoutMs = 2000;
+};
+std::unique_ptr<SettingsStore> OpenSqliteStore(const std::string& path, const SqliteStoreOptions& options);
+
 // "$XDG_DATA_HOME/lanehop/settings.db", else "~/.local/share/lanehop/settings.db".
 std::string DefaultStorePath();
 
@@ -44,7 +50,7 @@ std::string DefaultStorePath();
 class StoredSettings {
 public:
     static void Use(std::unique_ptr<SettingsStore> store);  // replaces the store in use
-    static SettingsStore& Store();                           // a memory store until Use is called
+    static SettingsStore& Store();                          // a memory store until Use is called
     // Opens the default or given path; on failure uses memory and reports saves as off.
     static void OpenFileOrMemory(const std::string& path);
     static bool SavesOff();
@@ -60,7 +66,8 @@ public:
     static void DeleteAll();
 
     // All-or-nothing group of changes: commits when Commit is called, rolls back when it goes out
-    // of scope without. Nested transactions join the outer one.
+    // of scope without. Nested transactions join the outer one; a nested one that ends without Commit
+    // spoils the whole group, so the outer Commit rolls back too (its part was left half-done).
     class Transaction {
     public:
         Transaction();
@@ -72,6 +79,7 @@ public:
     private:
         bool outer_ = false;
         bool done_ = false;
+        std::uint64_t generation_ = 0;  // which store it belongs to; Use() starts a new one
     };
 };
 
