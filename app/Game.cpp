@@ -7,6 +7,8 @@
 #include <iostream>
 
 #include "app/Console.h"
+#include "app/GameCommands.h"
+#include "core/CoreOperations.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -44,8 +46,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
 }
 
 void SetUpGame() {
+    RegisterCoreOperations();
     RegisterScenes();
     Console::RegisterBuiltins();
+    RegisterGameCommands();
 }
 
 namespace {
