@@ -11,6 +11,7 @@
 #include "core/CoreOperations.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/PlatformServices.h"
 #include "platform/Random.h"
 #include "platform/StoredSettings.h"
 #include "scenes/Scenes.h"
@@ -46,9 +47,11 @@ int ParseOptions(int argc, char** argv, Options& o) {
 }
 
 void SetUpGame() {
+    InstallPlatformServices();
     RegisterCoreOperations();
     RegisterScenes();
     Console::RegisterBuiltins();
+    RegisterPlatformCommands();
     RegisterGameCommands();
 }
 
