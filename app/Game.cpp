@@ -9,6 +9,7 @@
 #include "app/Console.h"
 #include "app/GameCommands.h"
 #include "core/CoreOperations.h"
+#include "platform/Adverts.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/PlatformServices.h"
@@ -32,6 +33,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--frame-dt", o.frameDt, "seconds of one headless frame")->check(CLI::Range(0.0001, 1.0));
     app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
+    std::string ads = "house";
+    app.add_option("--ads", ads, "house: the game's own adverts; none: no advert is ever available")
+        ->check(CLI::IsMember({"house", "none"}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -43,6 +47,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
         return 2;
     }
     if (*seedOpt) o.seed = seed;
+    o.noAds = ads == "none";
     return -1;
 }
 
@@ -79,6 +84,7 @@ int RunGame(const Options& options) {
     std::uint64_t seed = o.seed ? *o.seed
                                 : std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::InitState(seed);
+    Adverts::disabledForRun = o.noAds;
     SetUpGame();
 
     Engine& engine = Engine::Get();

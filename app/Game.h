@@ -16,6 +16,7 @@ struct Options {
     bool autoplay = false;
     double frameDt = 1.0 / 60.0;
     std::string logLevel = "info";
+    bool noAds = false;  // --ads none
 };
 
 // Parses the command line. Returns -1 to go on, or the exit status (0 for --help/--version, 2 for

@@ -17,6 +17,7 @@ public:
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1;  // 0..1, read through fill()
+    void SetTweenFillAmount(float f) override { fillAmount = f; }
     // Where the fill starts: Horizontal 0 left / 1 right; Vertical 0 bottom / 1 top;
     // Radial360 0 bottom, 1 right, 2 top, 3 left.
     int fillOrigin = 0;

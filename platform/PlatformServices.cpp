@@ -1,7 +1,10 @@
 #include "platform/PlatformServices.h"
 
+#include "platform/Adverts.h"
+#include "platform/Animator.h"
 #include "platform/Font.h"
 #include "platform/Input.h"
+#include "platform/Tween.h"
 #include "platform/UiEvents.h"
 
 namespace lanehop {
@@ -9,6 +12,9 @@ namespace lanehop {
 void InstallPlatformServices() {
     Font::Install();
     UiEvents::Install();  // installs Input ahead of itself: taps are sampled before they are dispatched
+    Animator::Install();
+    Tween::Install();
+    Adverts::Install();
 }
 
 void RegisterPlatformCommands() { RegisterInputCommands(); }

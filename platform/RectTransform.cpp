@@ -113,4 +113,8 @@ bool PlaceAtWorldPoint(RectTransform& rt, const Vector3& world,
     return true;
 }
 
+void Graphic::SetTweenAnchoredPosition(const Vector2& p) {
+    if (RectTransform* rt = rectTransform()) rt->anchoredPosition = p;
+}
+
 }  // namespace lanehop

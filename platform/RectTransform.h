@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/Component.h"
+#include "platform/Tween.h"
 #include "platform/Math.h"
 
 namespace lanehop {
@@ -52,13 +53,19 @@ private:
 Rect RectOf(const GameObject& go);
 
 // Something drawn on a canvas.
-class Graphic : public Component {
+class Graphic : public Component, public TweenTarget {
 public:
     Color color;
     bool raycastTarget = true;  // a tap stops here (and goes to the widget it belongs to)
 
     RectTransform* rectTransform() const;
     Rect rect() const;
+
+    // What colour and alpha tweens drive.
+    void SetTweenColor(const Color& c) override { color = c; }
+    Color TweenColor() const override { return color; }
+    void SetTweenAlpha(float a) override { color.a = a; }
+    void SetTweenAnchoredPosition(const Vector2& p) override;
 };
 
 // Places a widget over a world point, for HP bars and damage numbers: project maps a world point

@@ -39,6 +39,7 @@ public:
 
 private:
     void SetText(std::string t) { text = std::move(t); }
+    void SetTweenText(std::string_view richText) override { text.assign(richText); }
     TextSettings Settings() const;
 
     mutable TextLayoutResult layout_;
