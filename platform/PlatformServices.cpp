@@ -2,8 +2,11 @@
 
 #include "platform/Adverts.h"
 #include "platform/Animator.h"
+#include "platform/CameraShake.h"
 #include "platform/Font.h"
 #include "platform/Input.h"
+#include "platform/ParticleSystem.h"
+#include "platform/Physics.h"
 #include "platform/Tween.h"
 #include "platform/UiEvents.h"
 
@@ -12,7 +15,10 @@ namespace lanehop {
 void InstallPlatformServices() {
     Font::Install();
     UiEvents::Install();  // installs Input ahead of itself: taps are sampled before they are dispatched
+    Physics::Install();
     Animator::Install();
+    ParticleSystem::Install();
+    CameraShake::Install();
     Tween::Install();
     Adverts::Install();
 }

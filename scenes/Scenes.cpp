@@ -1,11 +1,13 @@
 #include "scenes/Scenes.h"
 
 #include "platform/Engine.h"
+#include "scenes/EnemyTemplates.h"
 
 namespace lanehop {
 
 void RegisterScenes() {
     Engine& e = Engine::Get();
+    RegisterActorTemplates();
     // Each scene starts from one root object named after it; the scene's contents hang below it.
     for (const char* name : {"Home", "Main", "Game", "Opning", "Ending"}) {
         e.RegisterScene(name, [name] { Engine::Get().CreateObject(std::string(name) + "Root"); });

@@ -1,0 +1,64 @@
+#include "actors/BattleLinks.h"
+
+#include <string>
+
+#include "actors/SohtObjScript.h"
+#include "core/SettingManerger.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace lanehop {
+
+SohtObjScript* BattleLinks::ShotObjBuild(SettingManerger* /*setting*/, const Vector3& position, int type) {
+    std::string name = "PlayerShot" + std::to_string(type);
+    if (!Engine::Get().HasTemplate(name)) {
+        LogWarn("no heroine's shot of kind {}; kind 0 used", type);
+        name = "PlayerShot0";
+        if (!Engine::Get().HasTemplate(name)) return nullptr;
+    }
+    GameObject* go = Instantiate(name, position, QuaternionIdentity());
+    return go ? go->GetComponent<SohtObjScript>() : nullptr;
+}
+
+bool BattleLinks::ReturnToPool(GameObject& go) {
+    for (auto& c : go.components())
+        if (c->Ops().Find("ReturnToPool")) {
+            std::string error;
+            return go.SendMessage("ReturnToPool", Json::array(), error);
+        }
+    return false;
+}
+
+void BattleLinks::InstangeObj0(SettingManerger* setting, const Vector3& p, int id) {
+    if (setting) Call(setting->Pool.object(), "InstangeObj0", Json::array({p.x, p.y, p.z, id}));
+}
+
+void BattleLinks::InstangeObj2(SettingManerger* setting, const Vector3& p) {
+    if (setting) Call(setting->Pool.object(), "InstangeObj2", Json::array({p.x, p.y, p.z}));
+}
+
+GameObject* BattleLinks::InstangeObj4(SettingManerger* /*setting*/, const Vector3& /*p*/) {
+    return nullptr;
+}
+
+void BattleLinks::Call(Object* target, std::string_view op, const Json& args) {
+    if (!target) {
+        LogDebug("{}: nobody in this scene takes it", op);
+        return;
+    }
+    CallOperationOn(target, op, args);
+}
+
+void BattleLinks::GameView(SettingManerger* setting, std::string_view op, const Json& args) {
+    Call(setting ? setting->gameView.object() : nullptr, op, args);
+}
+
+void BattleLinks::SoundPlay(SettingManerger* setting, int audioNum) {
+    Call(setting ? setting->soundController.object() : nullptr, "SoundPlay", Json::array({audioNum}));
+}
+
+void BattleLinks::ShotSoundPlay(SettingManerger* setting, int audioNum) {
+    Call(setting ? setting->soundController.object() : nullptr, "ShotSoundPlay", Json::array({audioNum}));
+}
+
+}  // namespace lanehop

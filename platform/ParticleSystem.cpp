@@ -1,0 +1,207 @@
+#include "platform/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Random.h"
+#include "platform/Time.h"
+
+namespace lanehop {
+
+namespace {
+
+template <typename V, typename Mix>
+V EvaluateKeys(const std::vector<std::pair<float, V>>& keys, float t, V none, Mix mix) {
+    if (keys.empty()) return none;
+    if (!(t > keys.front().first)) return keys.front().second;
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (t <= keys[i].first) {
+            float span = keys[i].first - keys[i - 1].first;
+            float u = span > 0 ? (t - keys[i - 1].first) / span : 1;
+            return mix(keys[i - 1].second, keys[i].second, u);
+        }
+    return keys.back().second;
+}
+
+Color operator*(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+std::vector<ParticleSystem*>& Systems() {
+    static auto* v = new std::vector<ParticleSystem*>();
+    return *v;
+}
+
+class ParticleService final : public EngineService {
+public:
+    // After animation, so effects started by animation events move in the same frame.
+    void Animate(float dt) override {
+        auto& all = Systems();
+        for (size_t i = 0; i < all.size(); ++i) {
+            ParticleSystem* p = all[i];
+            p->Simulate(p->useUnscaledTime ? Time::unscaledDeltaTime : dt);
+        }
+    }
+};
+
+ParticleService g_service;
+
+}  // namespace
+
+float Curve::Evaluate(float t) const {
+    return EvaluateKeys(keys, t, 1.0f, [](float a, float b, float u) { return a + (b - a) * u; });
+}
+
+Color Gradient::Evaluate(float t) const {
+    return EvaluateKeys(keys, t, Color{}, [](const Color& a, const Color& b, float u) {
+        return Color{a.r + (b.r - a.r) * u, a.g + (b.g - a.g) * u, a.b + (b.b - a.b) * u,
+                     a.a + (b.a - a.a) * u};
+    });
+}
+
+void ParticleSystem::Install() {
+    Engine::Get().AddService(&g_service);
+}
+
+void ParticleSystem::OnEnable() {
+    if (slot_ < 0) {
+        slot_ = int(Systems().size());
+        Systems().push_back(this);
+    }
+    // Played at the first step, so fields set right after the component was added still count.
+    if (!autoPlayed_) autoPlayPending_ = true;
+}
+
+void ParticleSystem::OnDisable() {
+    auto& all = Systems();
+    if (slot_ >= 0) {
+        all[slot_] = all.back();
+        all[slot_]->slot_ = slot_;
+        all.pop_back();
+        slot_ = -1;
+    }
+}
+
+void ParticleSystem::Play() {
+    autoPlayPending_ = false;
+    autoPlayed_ = true;
+    if (playing_ && emitting_) return;
+    playing_ = emitting_ = true;
+    time_ = 0;
+    rateCarry_ = 0;
+    burstDone_.assign(bursts.size(), 0);
+    if (maxParticles > 0) particles_.reserve(size_t(std::min(maxParticles, 100000)));
+}
+
+void ParticleSystem::Stop(bool clear) {
+    autoPlayPending_ = false;
+    emitting_ = false;
+    if (clear) Clear();
+    if (particles_.empty()) playing_ = false;
+}
+
+void ParticleSystem::Clear() {
+    particles_.clear();
+}
+
+void ParticleSystem::Emit(int count) {
+    if (count > 0) Spawn(count);
+}
+
+float ParticleSystem::Pick(float lo, float hi) const {
+    return hi > lo ? Random::Range(lo, hi) : lo;
+}
+
+void ParticleSystem::Spawn(int count) {
+    int room = std::max(0, maxParticles - int(particles_.size()));
+    count = std::min(count, room);
+    Transform& t = transform();
+    Vector3 origin = t.position();
+    Quaternion rot = t.rotation();
+    float cosMax = std::cos(glm::radians(std::clamp(coneAngle, 0.0f, 180.0f)));
+    for (int i = 0; i < count; ++i) {
+        // A direction spread evenly over the cone around forward (z).
+        float cz = Random::Range(cosMax, 1.0f);
+        float phi = Random::Range(0.0f, 6.2831853f);
+        float s = std::sqrt(std::max(0.0f, 1 - cz * cz));
+        Vector3 dir = rot * Vector3(s * std::cos(phi), s * std::sin(phi), cz);
+        Particle p;
+        p.position = origin;
+        if (shapeRadius > 0) p.position += dir * (shapeRadius * std::cbrt(Random::value()));
+        p.velocity = dir * Pick(startSpeed, startSpeedMax);
+        p.lifetime = std::max(1e-4f, Pick(startLifetime, startLifetimeMax));
+        p.startSize = Pick(startSize, startSizeMax);
+        p.startColor = startColor;
+        p.size = p.startSize * sizeOverLifetime.Evaluate(0);
+        p.color = startColor * colorOverLifetime.Evaluate(0);
+        particles_.push_back(p);
+    }
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (autoPlayPending_) {
+        autoPlayPending_ = false;
+        if (playOnAwake) Play();
+        autoPlayed_ = true;
+    }
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    // Age and move what is alive first, so particles born in this step start at age 0.
+    Vector3 g = Physics::gravity * gravityModifier;
+    for (size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            p = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        p.velocity += g * dt;
+        p.position += p.velocity * dt;
+        float life = p.age / p.lifetime;
+        p.size = p.startSize * sizeOverLifetime.Evaluate(life);
+        p.color = p.startColor * colorOverLifetime.Evaluate(life);
+        ++i;
+    }
+    if (playing_ && emitting_) {
+        if (burstDone_.size() != bursts.size()) burstDone_.assign(bursts.size(), 0);
+        float cycle = std::isfinite(duration) && duration > 0 ? std::max(duration, 0.01f) : 1;
+        float end = time_ + dt;
+        for (;;) {
+            float until = std::min(end, cycle);
+            for (size_t b = 0; b < bursts.size(); ++b)
+                if (!burstDone_[b] && bursts[b].time <= until) {
+                    burstDone_[b] = 1;
+                    Spawn(bursts[b].count);
+                }
+            if (rateOverTime > 0) {
+                rateCarry_ += rateOverTime * (until - time_);
+                int n = int(rateCarry_);
+                rateCarry_ -= float(n);
+                Spawn(n);
+            }
+            time_ = until;
+            if (end < cycle) break;
+            if (!loop) {
+                emitting_ = false;
+                break;
+            }
+            // The next cycle: bursts fire again.
+            end -= cycle;
+            time_ = 0;
+            std::fill(burstDone_.begin(), burstDone_.end(), 0);
+            if (end <= 0) break;
+        }
+    }
+    if (!emitting_ && particles_.empty()) playing_ = false;
+}
+
+void ParticleSystem::Describe(Json& out) const {
+    out["isPlaying"] = playing_;
+    out["particleCount"] = particleCount();
+}
+
+}  // namespace lanehop

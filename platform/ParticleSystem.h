@@ -1,0 +1,104 @@
+// platform/ParticleSystem.h — a particle effect as data: emission (bursts and a steady rate), each
+// particle's lifetime, speed, size and colour, simulated headless each frame. A renderer draws
+// particles() later; nothing here draws.
+#pragma once
+#include <utility>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace lanehop {
+
+// A value over a particle's life (0 at birth, 1 at death): straight lines between keys.
+struct Curve {
+    std::vector<std::pair<float, float>> keys;  // (time, value), times in 0..1, ascending
+    static Curve Constant(float v) { return Curve{{{0.0f, v}}}; }
+    static Curve Linear(float from, float to) { return Curve{{{0.0f, from}, {1.0f, to}}}; }
+    float Evaluate(float t) const;  // 1 when there are no keys
+};
+
+// A colour over a particle's life, as Curve.
+struct Gradient {
+    std::vector<std::pair<float, Color>> keys;
+    static Gradient Constant(Color c) { return Gradient{{{0.0f, c}}}; }
+    static Gradient Linear(Color from, Color to) { return Gradient{{{0.0f, from}, {1.0f, to}}}; }
+    Color Evaluate(float t) const;  // white when there are no keys
+};
+
+struct Particle {
+    Vector3 position{0, 0, 0};  // world space
+    Vector3 velocity{0, 0, 0};
+    float age = 0;
+    float lifetime = 1;
+    float startSize = 1;
+    Color startColor;
+    float size = 1;  // now: startSize × sizeOverLifetime
+    Color color;     // now: startColor × colorOverLifetime
+};
+
+class ParticleSystem final : public Component {
+    LANEHOP_COMPONENT(ParticleSystem)
+public:
+    struct Burst {
+        float time = 0;  // seconds into each cycle
+        int count = 0;
+    };
+
+    float duration = 1;  // one emission cycle, seconds
+    bool loop = false;
+    bool playOnAwake = true;
+    bool useUnscaledTime = false;
+    float startLifetime = 1;  // seconds; a range when startLifetimeMax > startLifetime
+    float startLifetimeMax = 0;
+    float startSpeed = 5;  // units per second, along the emission direction
+    float startSpeedMax = 0;
+    float startSize = 1;
+    float startSizeMax = 0;
+    Color startColor;
+    float gravityModifier = 0;  // share of the physics gravity
+    int maxParticles = 1000;
+    float rateOverTime = 0;  // particles per second while emitting
+    std::vector<Burst> bursts;
+    float shapeRadius = 0;   // particles are born within this sphere around the object
+    float coneAngle = 180;   // degrees around the object's forward; 180 = every direction
+    Curve sizeOverLifetime;  // multiplies startSize; empty = 1
+    Gradient colorOverLifetime;
+
+    void Play();                    // from the start of a cycle; a playing system goes on as it is
+    void Stop(bool clear = false);  // stops emitting; particles alive live out unless cleared
+    void Clear();
+    void Emit(int count);
+    bool isPlaying() const { return playing_; }
+    bool isEmitting() const { return playing_ && emitting_; }
+    // It has particles, or will make more.
+    bool IsAlive() const { return isEmitting() || !particles_.empty(); }
+    int particleCount() const { return int(particles_.size()); }
+    const std::vector<Particle>& particles() const { return particles_; }
+    float time() const { return time_; }  // seconds into the current cycle
+
+    // One step of dt seconds; the installed service calls it every frame.
+    void Simulate(float dt);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Describe(Json& out) const override;
+
+    // Adds the per-frame simulation to the engine's frame (idempotent).
+    static void Install();
+
+private:
+    float Pick(float lo, float hi) const;
+    void Spawn(int count);
+    std::vector<Particle> particles_;
+    std::vector<char> burstDone_;
+    float time_ = 0;
+    float rateCarry_ = 0;
+    bool playing_ = false;
+    bool emitting_ = false;
+    bool autoPlayPending_ = false;
+    bool autoPlayed_ = false;
+    int slot_ = -1;
+};
+
+}  // namespace lanehop

@@ -1,0 +1,760 @@
+// The physics world on Bullet's collision layer. Bullet finds candidate pairs (a sweep-and-prune
+// broadphase, whose handles are preallocated so enabling and disabling colliders costs no heap) and
+// answers the exact questions: contact tests, convex sweeps, ray tests. Motion is our own: bodies
+// are integrated here and written back to their transforms; there is no collision response.
+#include "platform/Physics.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <iterator>
+
+#include "platform/Collider.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Rigidbody.h"
+
+namespace lanehop {
+
+namespace {
+
+constexpr int kMaxColliders = 8191;     // broadphase handles, preallocated
+constexpr float kWorldExtent = 100000;  // broadphase quantisation range; beyond it pairs are coarser
+constexpr float kContactSlop = 1e-4f;   // surfaces this close count as touching
+constexpr float kMaxRayLength = 1e6f;   // an "infinite" ray
+
+btVector3 Bt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+Vector3 Glm(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+btTransform Bt(const Quaternion& q, const Vector3& p) {
+    return btTransform(btQuaternion(q.x, q.y, q.z, q.w), Bt(p));
+}
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool Finite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+bool SameShape(const ColliderShape& a, const ColliderShape& b) {
+    return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius &&
+           a.height == b.height && a.direction == b.direction;
+}
+
+btConvexShape* MakeShape(const ColliderShape& s) {
+    switch (s.kind) {
+        case ColliderShape::Kind::Box: {
+            auto* box = new btBoxShape(Bt(s.halfExtents));
+            // Bullet rounds box corners by the margin; keep it small next to the box so overlaps stay exact.
+            float smallest = std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z});
+            box->setMargin(std::min(0.004f, smallest * 0.1f));
+            return box;
+        }
+        case ColliderShape::Kind::Sphere:
+            return new btSphereShape(s.radius);
+        case ColliderShape::Kind::Capsule: {
+            float cylinder = std::max(0.0f, s.height - 2 * s.radius);
+            if (s.direction == 0) return new btCapsuleShapeX(s.radius, cylinder);
+            if (s.direction == 2) return new btCapsuleShapeZ(s.radius, cylinder);
+            return new btCapsuleShape(s.radius, cylinder);
+        }
+    }
+    return new btSphereShape(s.radius);
+}
+
+float SmallestHalf(const ColliderShape& s) {
+    if (s.kind == ColliderShape::Kind::Box)
+        return std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z});
+    return s.radius;
+}
+
+struct Settings {
+    std::array<std::uint32_t, Physics::kLayerCount> ignore{};  // bit b of ignore[a]: a and b do not meet
+    std::array<std::string, Physics::kLayerCount> names{};
+    void Reset() {
+        ignore.fill(0);
+        names.fill(std::string());
+        names[0] = "Default";
+        names[1] = "TransparentFX";
+        names[2] = "Ignore Raycast";
+        names[4] = "Water";
+        names[5] = "UI";
+    }
+    Settings() { Reset(); }
+};
+
+Settings& settings() {
+    static Settings* s = new Settings();
+    return *s;
+}
+
+bool ValidLayer(int layer) {
+    return layer >= 0 && layer < Physics::kLayerCount;
+}
+
+}  // namespace
+
+// What the world keeps for one collider: its Bullet object and shape, and what the step needs.
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    btCollisionObject object;
+    btConvexShape* shape = nullptr;
+    ColliderShape dims;
+    Rigidbody* body = nullptr;
+    Transform* parentSeen = nullptr;
+    std::uint32_t bodyGeneration = 0;
+    std::uint32_t filterGeneration = 0;
+    int layer = 0;
+    bool trigger = false;
+    bool valid = true;  // pose and size are numbers
+    bool warned = false;
+    bool active = false;
+    bool fresh = true;  // took no part in a step yet
+    bool sweeping = false;
+    int activeIndex = -1;
+    Quaternion rotation = QuaternionIdentity();
+    Vector3 position{0, 0, 0};  // world centre as last synced
+    Vector3 start{0, 0, 0};     // world centre at the start of this step
+    Vector3 lastStep{0, 0, 0};  // world centre at the end of the last step
+    float smallestHalf = 0;
+    btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};  // world box at the end of this step, before sweeping
+};
+
+class PhysicsWorld {
+public:
+    static PhysicsWorld& Get() {
+        static PhysicsWorld* w = new PhysicsWorld();  // never freed: components may outlive static teardown
+        return *w;
+    }
+
+    PhysicsWorld()
+        : dispatcher_(&config_),
+          broadphase_(btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
+                      btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kMaxColliders + 1, nullptr, true),
+          world_(&dispatcher_, &broadphase_, &config_) {
+        broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+        queryShape_.setMargin(0);
+        queryObject_.setCollisionShape(&queryShape_);
+    }
+
+    // ------------------------------------------------------------ registration
+
+    void Enable(Collider& c) {
+        ColliderRecord* r = c.record_;
+        if (!r) r = Acquire(c);
+        if (r->active) return;
+        if (int(active_.size()) >= kMaxColliders) {
+            LogError("physics: more than {} colliders; \"{}\" takes no part", kMaxColliders,
+                     c.gameObject().name);
+            return;
+        }
+        r->active = true;
+        r->fresh = true;
+        r->activeIndex = int(active_.size());
+        active_.push_back(r);
+        RefreshBody(*r);
+        Pose(*r);
+        ReadSignature(*r);
+        AddToWorld(*r);
+    }
+
+    void Disable(Collider& c) {
+        ColliderRecord* r = c.record_;
+        if (!r || !r->active) return;
+        RemoveFromWorld(*r);
+        r->active = false;
+        active_[r->activeIndex] = active_.back();
+        active_[r->activeIndex]->activeIndex = r->activeIndex;
+        active_.pop_back();
+        r->activeIndex = -1;
+        // A collider that comes back while still overlapping enters again.
+        std::erase_if(previous_, [&](const Pair& p) { return p.a == &c || p.b == &c; });
+    }
+
+    void Gone(Collider& c) {
+        ColliderRecord* r = c.record_;
+        if (!r) return;
+        Disable(c);
+        r->collider = nullptr;
+        r->body = nullptr;
+        r->object.setUserPointer(nullptr);
+        c.record_ = nullptr;
+        free_.push_back(r);
+    }
+
+    void BodyEnabled(Rigidbody& b) {
+        if (b.slot_ < 0) {
+            b.slot_ = int(bodies_.size());
+            bodies_.push_back(&b);
+        }
+        ++bodyGeneration_;
+    }
+
+    void BodyDisabled(Rigidbody& b) {
+        if (b.slot_ >= 0) {
+            bodies_[b.slot_] = bodies_.back();
+            bodies_[b.slot_]->slot_ = b.slot_;
+            bodies_.pop_back();
+            b.slot_ = -1;
+        }
+        ++bodyGeneration_;
+    }
+
+    void BodyGone(Rigidbody& b) {
+        BodyDisabled(b);
+        for (ColliderRecord& r : records_)
+            if (r.body == &b) r.body = nullptr;
+    }
+
+    void FilterChanged() { ++filterGeneration_; }
+    int ActiveCount() const { return int(active_.size()); }
+
+    // ------------------------------------------------------------ the step
+
+    void Step(float dt) {
+        if (stepping_) return;
+        stepping_ = true;
+        for (ColliderRecord* r : active_) {
+            if (r->fresh) {
+                Pose(*r);
+                r->start = r->position;
+            } else {
+                r->start = r->lastStep;
+            }
+        }
+        for (size_t i = 0; i < bodies_.size(); ++i)
+            bodies_[i]->Integrate(dt, Physics::gravity);
+        for (ColliderRecord* r : active_)
+            SyncForStep(*r);
+
+        now_.clear();
+        touched_.clear();
+        btBroadphasePairArray& pairs = broadphase_.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int i = 0; i < pairs.size(); ++i) {
+            ColliderRecord* a = RecordOf(pairs[i].m_pProxy0);
+            ColliderRecord* b = RecordOf(pairs[i].m_pProxy1);
+            if (!a || !b || !PairWanted(*a, *b)) continue;
+            if (a->collider->serial() > b->collider->serial()) std::swap(a, b);
+            bool touching = BoxesMeet(*a, *b, btVector3(0, 0, 0)) && Touching(a->object, b->object);
+            bool met = touching || ((a->sweeping || b->sweeping) && MetOnTheWay(*a, *b));
+            Pair p{a->collider->serial(), b->collider->serial(), a->collider, b->collider};
+            if (touching) now_.push_back(p);
+            if (met) touched_.push_back(p);
+        }
+        std::sort(now_.begin(), now_.end());
+        std::sort(touched_.begin(), touched_.end());
+        began_.clear();
+        std::set_difference(touched_.begin(), touched_.end(), previous_.begin(), previous_.end(),
+                            std::back_inserter(began_));
+        previous_.swap(now_);
+        for (ColliderRecord* r : active_) {
+            r->lastStep = r->position;
+            r->fresh = false;
+        }
+        stepping_ = false;
+
+        // Callbacks may enable, disable or destroy anything; a collider switched off by an earlier
+        // report takes part in no later one.
+        for (size_t i = 0; i < began_.size(); ++i) {
+            const Pair& p = began_[i];
+            if (!TakesPart(*p.a) || !TakesPart(*p.b)) continue;
+            Report(*p.a, *p.b);
+            Report(*p.b, *p.a);
+        }
+    }
+
+    // ------------------------------------------------------------ queries
+
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                 int mask, QueryTriggerInteraction triggers) {
+        if (!Finite(origin) || !Finite(direction) || !(maxDistance > 0)) return false;
+        float len = glm::length(direction);
+        if (!(len > 1e-12f)) return false;
+        Vector3 dir = direction / len;
+        float best = std::min(maxDistance, kMaxRayLength);
+        // Boxes the ray enters, nearest first, so the exact casts stop at the first hit that no box beats.
+        rayCandidates_.clear();
+        for (ColliderRecord* r : active_) {
+            if (!QueryWants(*r, mask, triggers)) continue;
+            Pose(*r);
+            if (!r->valid) continue;
+            btVector3 lo, hi;
+            r->shape->getAabb(r->object.getWorldTransform(), lo, hi);
+            float t0, t1;
+            if (RayBox(origin, dir, Glm(lo), Glm(hi), best, t0, t1)) rayCandidates_.push_back({t0, t1, r});
+        }
+        std::sort(rayCandidates_.begin(), rayCandidates_.end(),
+                  [](const RayCandidate& a, const RayCandidate& b) { return a.t0 < b.t0; });
+        bool any = false;
+        for (const RayCandidate& c : rayCandidates_) {
+            if (c.t0 > best) break;
+            ColliderRecord* r = c.record;
+            if (r->collider->ContainsPoint(origin)) continue;
+            // Cast only the stretch inside the box: a long ray would cost the hit its precision.
+            float pad = 0.01f + 1e-4f * c.t1;
+            float from = std::max(0.0f, c.t0 - pad), to = std::min(best, c.t1 + pad);
+            if (!(to > from)) continue;
+            Vector3 a = origin + dir * from, b = origin + dir * to;
+            btCollisionWorld::ClosestRayResultCallback cb(Bt(a), Bt(b));
+            cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+            btTransform ta(btQuaternion::getIdentity(), Bt(a)), tb(btQuaternion::getIdentity(), Bt(b));
+            btCollisionWorld::rayTestSingle(ta, tb, &r->object, r->shape, r->object.getWorldTransform(), cb);
+            if (!cb.hasHit()) continue;
+            float d = from + cb.m_closestHitFraction * (to - from);
+            if (d > best) continue;
+            best = d;
+            any = true;
+            hit.point = origin + dir * d;
+            hit.normal = glm::normalize(Glm(cb.m_hitNormalWorld));
+            hit.distance = d;
+            hit.collider = r->collider;
+        }
+        return any;
+    }
+
+    int OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, int mask,
+                      QueryTriggerInteraction triggers) {
+        out.clear();
+        if (!Finite(center) || !std::isfinite(radius) || radius < 0) {
+            LogWarn("OverlapSphere: centre or radius {} is not usable; nothing found", radius);
+            return 0;
+        }
+        queryShape_.setUnscaledRadius(std::max(radius, 1e-6f));
+        queryShape_.setMargin(queryShape_.getRadius());
+        queryObject_.setWorldTransform(Bt(QuaternionIdentity(), center));
+        Bounds sphere{center, Vector3(radius)};
+        for (ColliderRecord* r : active_) {
+            if (!QueryWants(*r, mask, triggers)) continue;
+            Pose(*r);
+            if (!r->valid) continue;
+            btVector3 lo, hi;
+            r->shape->getAabb(r->object.getWorldTransform(), lo, hi);
+            Bounds box{Glm(lo + hi) * 0.5f, Glm(hi - lo) * 0.5f};
+            if (!box.Intersects(sphere)) continue;
+            if (Touching(queryObject_, r->object)) out.push_back(r->collider);
+        }
+        return int(out.size());
+    }
+
+private:
+    struct Pair {
+        std::uint64_t sa, sb;
+        Collider* a;
+        Collider* b;
+        bool operator<(const Pair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
+    };
+
+    struct PairFilter final : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            ColliderRecord* a = RecordOf(p0);
+            ColliderRecord* b = RecordOf(p1);
+            return a && b && PairWanted(*a, *b);
+        }
+    };
+
+    struct TouchCallback final : btCollisionWorld::ContactResultCallback {
+        bool touching = false;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            if (cp.getDistance() <= kContactSlop) touching = true;
+            return 0;
+        }
+    };
+
+    struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
+        bool hit = false;
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+            hit = true;
+            return r.m_hitFraction;
+        }
+    };
+
+    static ColliderRecord* RecordOf(btBroadphaseProxy* p) {
+        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+        return o ? static_cast<ColliderRecord*>(o->getUserPointer()) : nullptr;
+    }
+
+    // The contract: a trigger on one side, a rigid body on one side, layers that meet.
+    static bool PairWanted(const ColliderRecord& a, const ColliderRecord& b) {
+        if (!a.active || !b.active || !a.valid || !b.valid || !a.collider || !b.collider) return false;
+        if (!a.trigger && !b.trigger) return false;
+        if (!a.body && !b.body) return false;
+        if (a.body && a.body == b.body) return false;  // parts of one body never meet
+        if (&a.collider->gameObject() == &b.collider->gameObject()) return false;
+        return !(settings().ignore[a.layer] & (1u << b.layer));
+    }
+
+    static bool QueryWants(const ColliderRecord& r, int mask, QueryTriggerInteraction triggers) {
+        if (!r.collider) return false;
+        int layer = r.collider->gameObject().layer;
+        if (!ValidLayer(layer) || !(std::uint32_t(mask) & (1u << layer))) return false;
+        if (r.collider->isTrigger) {
+            if (triggers == QueryTriggerInteraction::Ignore) return false;
+            if (triggers == QueryTriggerInteraction::UseGlobal && !Physics::queriesHitTriggers) return false;
+        }
+        return true;
+    }
+
+    static bool TakesPart(const Collider& c) {
+        return c.record_ && c.record_->active && c.isActiveAndEnabled() && !c.gameObject().destroyed();
+    }
+
+    static void Report(Collider& self, Collider& other) {
+        GameObject& go = self.gameObject();
+        SendEnter(go, other);
+        // A body's own object hears about its child colliders' contacts as well.
+        Rigidbody* body = self.record_ ? self.record_->body : nullptr;
+        if (body && &body->gameObject() != &go) SendEnter(body->gameObject(), other);
+    }
+
+    static void SendEnter(GameObject& go, Collider& other) {
+        auto& cs = go.components();
+        for (size_t i = 0; i < cs.size(); ++i) {
+            Component* c = cs[i].get();
+            if (c->isActiveAndEnabled()) c->OnTriggerEnter(other);
+        }
+    }
+
+    ColliderRecord* Acquire(Collider& c) {
+        ColliderRecord* r;
+        if (!free_.empty()) {
+            r = free_.back();
+            free_.pop_back();
+        } else {
+            r = &records_.emplace_back();
+        }
+        r->collider = &c;
+        r->object.setUserPointer(r);
+        r->warned = false;
+        r->body = nullptr;
+        r->parentSeen = nullptr;
+        c.record_ = r;
+        return r;
+    }
+
+    void RefreshBody(ColliderRecord& r) {
+        r.body = r.collider->attachedRigidbody();
+        r.parentSeen = r.collider->transform().parent();
+        r.bodyGeneration = bodyGeneration_;
+    }
+
+    void ReadSignature(ColliderRecord& r) {
+        int layer = r.collider->gameObject().layer;
+        if (!ValidLayer(layer)) {
+            if (!r.warned)
+                LogWarn("collider on \"{}\": layer {} is not 0..31; treated as layer 0",
+                        r.collider->gameObject().name, layer);
+            r.warned = true;
+            layer = 0;
+        }
+        r.layer = layer;
+        r.trigger = r.collider->isTrigger;
+        r.filterGeneration = filterGeneration_;
+    }
+
+    // World pose and size from the transform; rebuilds the Bullet shape when the size changed.
+    void Pose(ColliderRecord& r) {
+        Collider& c = *r.collider;
+        Transform& t = c.transform();
+        Quaternion rot = t.rotation();
+        Vector3 pos = c.worldCenter();
+        ColliderShape dims = c.WorldShape(t.lossyScale());  // always usable sizes
+        if (!r.shape || !SameShape(dims, r.dims)) {
+            btConvexShape* old = r.shape;
+            r.shape = MakeShape(dims);
+            r.dims = dims;
+            r.smallestHalf = SmallestHalf(dims);
+            r.object.setCollisionShape(r.shape);
+            delete old;
+        }
+        r.valid = Finite(pos) && Finite(rot);
+        if (!r.valid) {
+            if (!r.warned)
+                LogWarn("collider on \"{}\": its position is not a number; it takes no part until it is",
+                        c.gameObject().name);
+            r.warned = true;
+            return;
+        }
+        r.rotation = glm::normalize(rot);
+        r.position = pos;
+        r.object.setWorldTransform(Bt(r.rotation, pos));
+    }
+
+    void SyncForStep(ColliderRecord& r) {
+        if (r.bodyGeneration != bodyGeneration_ || r.collider->transform().parent() != r.parentSeen) {
+            Rigidbody* before = r.body;
+            RefreshBody(r);
+            if (before != r.body) r.filterGeneration = ~filterGeneration_;  // filter again below
+        }
+        bool wasValid = r.valid;
+        Pose(r);
+        int layer = r.collider->gameObject().layer;
+        if (!ValidLayer(layer)) layer = 0;
+        if (r.filterGeneration != filterGeneration_ || wasValid != r.valid ||
+            r.trigger != r.collider->isTrigger || layer != r.layer) {
+            // The broadphase filters pairs when they form; a changed rule needs them formed again.
+            RemoveFromWorld(r);
+            ReadSignature(r);
+            AddToWorld(r);
+        }
+        if (!r.valid) {
+            r.sweeping = false;
+            return;
+        }
+        float travel = glm::length(r.position - r.start);
+        r.sweeping = r.body && travel > r.smallestHalf && travel <= Physics::maxSweepDistance;
+        btVector3 lo, hi;
+        r.shape->getAabb(r.object.getWorldTransform(), lo, hi);
+        r.boxLo = lo;
+        r.boxHi = hi;
+        if (r.sweeping) {
+            btVector3 lo0, hi0;
+            r.shape->getAabb(Bt(r.rotation, r.start), lo0, hi0);
+            lo.setMin(lo0);
+            hi.setMax(hi0);
+        }
+        broadphase_.setAabb(r.object.getBroadphaseHandle(), lo, hi, &dispatcher_);
+    }
+
+    void AddToWorld(ColliderRecord& r) {
+        if (r.object.getBroadphaseHandle()) return;
+        world_.addCollisionObject(&r.object);
+    }
+
+    void RemoveFromWorld(ColliderRecord& r) {
+        if (!r.object.getBroadphaseHandle()) return;
+        world_.removeCollisionObject(&r.object);
+    }
+
+    bool Touching(btCollisionObject& a, btCollisionObject& b) {
+        return Touching(a, a.getWorldTransform(), b, b.getWorldTransform());
+    }
+
+    // One GJK distance query: a yes or no needs no penetration depth, which costs far more.
+    bool Touching(btCollisionObject& a, const btTransform& ta, btCollisionObject& b, const btTransform& tb) {
+        auto* sa = static_cast<const btConvexShape*>(a.getCollisionShape());
+        auto* sb = static_cast<const btConvexShape*>(b.getCollisionShape());
+        btVector3 guess = tb.getOrigin() - ta.getOrigin();
+        if (guess.fuzzyZero()) guess = btVector3(1, 0, 0);
+        btGjkEpaSolver2::sResults res;
+        if (btGjkEpaSolver2::Distance(sa, ta, sb, tb, guess, res))
+            return res.distance <= sa->getMargin() + sb->getMargin() + kContactSlop;
+        if (res.status == btGjkEpaSolver2::sResults::Penetrating) return true;
+        // GJK gave up (shapes just touching, as a rule): ask the full contact test.
+        btTransform keepA = a.getWorldTransform(), keepB = b.getWorldTransform();
+        a.setWorldTransform(ta);
+        b.setWorldTransform(tb);
+        TouchCallback cb;
+        world_.contactPairTest(&a, &b, cb);
+        a.setWorldTransform(keepA);
+        b.setWorldTransform(keepB);
+        return cb.touching;
+    }
+
+    // Whether a fast pair met during the step: held at its start, or along the way. Motion is taken
+    // relative to the other side, as straight lines.
+    bool MetOnTheWay(ColliderRecord& a, ColliderRecord& b) {
+        ColliderRecord& mover = a.sweeping ? a : b;
+        ColliderRecord& other = a.sweeping ? b : a;
+        Vector3 from = mover.start + (other.position - other.start);
+        btTransform end = mover.object.getWorldTransform();
+        btTransform begin = Bt(mover.rotation, from);
+        if (BoxesMeet(mover, other, Bt(from - mover.position)) &&
+            Touching(mover.object, begin, other.object, other.object.getWorldTransform()))
+            return true;
+        SweepCallback cb;
+        btCollisionWorld::objectQuerySingle(mover.shape, begin, end, &other.object, other.shape,
+                                            other.object.getWorldTransform(), cb, 0);
+        return cb.hit;
+    }
+
+    // Whether a's box, moved by shift, meets b's box: the cheap test before the exact one.
+    static bool BoxesMeet(const ColliderRecord& a, const ColliderRecord& b, const btVector3& shift) {
+        btVector3 lo = a.boxLo + shift, hi = a.boxHi + shift;
+        return lo.x() <= b.boxHi.x() && hi.x() >= b.boxLo.x() && lo.y() <= b.boxHi.y() &&
+               hi.y() >= b.boxLo.y() && lo.z() <= b.boxHi.z() && hi.z() >= b.boxLo.z();
+    }
+
+    // Slab test of a ray against a box; the entry and exit distances within [0, maxDistance].
+    static bool RayBox(const Vector3& o, const Vector3& d, const Vector3& lo, const Vector3& hi,
+                       float maxDistance, float& t0, float& t1) {
+        t0 = 0;
+        t1 = maxDistance;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < 1e-12f) {
+                if (o[i] < lo[i] || o[i] > hi[i]) return false;
+                continue;
+            }
+            float inv = 1.0f / d[i];
+            float a = (lo[i] - o[i]) * inv, b = (hi[i] - o[i]) * inv;
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            if (t0 > t1) return false;
+        }
+        return true;
+    }
+
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_;
+    bt32BitAxisSweep3 broadphase_;
+    btCollisionWorld world_;
+    PairFilter filter_;
+    btSphereShape queryShape_{1};
+    btCollisionObject queryObject_;
+
+    std::deque<ColliderRecord> records_;  // stable addresses: Bullet holds pointers into them
+    std::vector<ColliderRecord*> free_;
+    std::vector<ColliderRecord*> active_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Pair> previous_, now_, touched_, began_;
+    struct RayCandidate {
+        float t0, t1;
+        ColliderRecord* record;
+    };
+    std::vector<RayCandidate> rayCandidates_;
+    std::uint32_t bodyGeneration_ = 1;
+    std::uint32_t filterGeneration_ = 1;
+    bool stepping_ = false;
+};
+
+namespace {
+
+class PhysicsService final : public EngineService {
+public:
+    void FixedStep(float dt) override { PhysicsWorld::Get().Step(dt); }
+    // Colliders and bodies also let go of the world when they are freed; this is the early notice.
+    void ComponentRemoved(Component& c) override {
+        if (auto* col = dynamic_cast<Collider*>(&c))
+            PhysicsWorld::Get().Gone(*col);
+        else if (auto* rb = dynamic_cast<Rigidbody*>(&c))
+            PhysicsWorld::Get().BodyGone(*rb);
+    }
+};
+
+PhysicsService g_service;
+
+}  // namespace
+
+// ---------------------------------------------------------------- Physics
+
+void Physics::Install() {
+    PhysicsWorld::Get();
+    Engine::Get().AddService(&g_service);
+}
+
+void Physics::ResetSettings() {
+    settings().Reset();
+    gravity = Vector3(0, -9.81f, 0);
+    queriesHitTriggers = true;
+    maxSweepDistance = 8;
+    PhysicsWorld::Get().FilterChanged();
+}
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (!ValidLayer(a) || !ValidLayer(b)) {
+        LogError("IgnoreLayerCollision: layers {} and {} must be 0..31", a, b);
+        return;
+    }
+    auto& m = settings().ignore;
+    if (ignore) {
+        m[a] |= 1u << b;
+        m[b] |= 1u << a;
+    } else {
+        m[a] &= ~(1u << b);
+        m[b] &= ~(1u << a);
+    }
+    PhysicsWorld::Get().FilterChanged();
+}
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) {
+    if (!ValidLayer(a) || !ValidLayer(b)) return false;
+    return settings().ignore[a] & (1u << b);
+}
+
+void Physics::SetLayerName(int layer, std::string_view name) {
+    if (!ValidLayer(layer)) {
+        LogError("SetLayerName: layer {} must be 0..31", layer);
+        return;
+    }
+    settings().names[layer] = std::string(name);
+}
+
+int Physics::NameToLayer(std::string_view name) {
+    if (name.empty()) return -1;
+    auto& n = settings().names;
+    for (int i = 0; i < kLayerCount; ++i)
+        if (n[i] == name) return i;
+    return -1;
+}
+
+std::string_view Physics::LayerToName(int layer) {
+    return ValidLayer(layer) ? settings().names[layer] : "";
+}
+
+int Physics::GetMask(std::initializer_list<std::string_view> names) {
+    std::uint32_t mask = 0;
+    for (std::string_view n : names) {
+        int layer = NameToLayer(n);
+        if (layer < 0)
+            LogWarn("GetMask: no layer named \"{}\"", n);
+        else
+            mask |= 1u << layer;
+    }
+    return int(mask);
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
+                      int layerMask, QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Get().Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, int layerMask,
+                      QueryTriggerInteraction triggers) {
+    RaycastHit ignored;
+    return Raycast(origin, direction, ignored, maxDistance, layerMask, triggers);
+}
+
+int Physics::OverlapSphere(const Vector3& center, float radius, std::vector<Collider*>& out, int layerMask,
+                           QueryTriggerInteraction triggers) {
+    return PhysicsWorld::Get().OverlapSphere(center, radius, out, layerMask, triggers);
+}
+
+void Physics::Simulate(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return;
+    PhysicsWorld::Get().Step(dt);
+}
+
+int Physics::ActiveColliderCount() {
+    return PhysicsWorld::Get().ActiveCount();
+}
+
+void Physics::ColliderEnabled(Collider& c) {
+    PhysicsWorld::Get().Enable(c);
+}
+void Physics::ColliderDisabled(Collider& c) {
+    PhysicsWorld::Get().Disable(c);
+}
+void Physics::ColliderGone(Collider& c) {
+    PhysicsWorld::Get().Gone(c);
+}
+void Physics::BodyEnabled(Rigidbody& b) {
+    PhysicsWorld::Get().BodyEnabled(b);
+}
+void Physics::BodyDisabled(Rigidbody& b) {
+    PhysicsWorld::Get().BodyDisabled(b);
+}
+void Physics::BodyGone(Rigidbody& b) {
+    PhysicsWorld::Get().BodyGone(b);
+}
+
+}  // namespace lanehop

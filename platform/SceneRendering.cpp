@@ -1,0 +1,127 @@
+#include "platform/SceneRendering.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+
+namespace lanehop {
+
+namespace {
+std::vector<Camera*>& Cameras() {
+    static auto* v = new std::vector<Camera*>();
+    return *v;
+}
+Json ToJson(const Color& c) {
+    return Json::array({c.r, c.g, c.b, c.a});
+}
+const char* LightTypeName(Light::Type t) {
+    switch (t) {
+        case Light::Type::Directional:
+            return "Directional";
+        case Light::Type::Point:
+            return "Point";
+        case Light::Type::Spot:
+            return "Spot";
+    }
+    return "?";
+}
+}  // namespace
+
+void Light::Describe(Json& out) const {
+    out["type"] = LightTypeName(type);
+    out["color"] = ToJson(color);
+    out["intensity"] = intensity;
+}
+
+void Camera::OnEnable() {
+    if (slot_ >= 0) return;
+    slot_ = int(Cameras().size());
+    Cameras().push_back(this);
+}
+
+void Camera::OnDisable() {
+    auto& all = Cameras();
+    if (slot_ < 0) return;
+    all.erase(all.begin() + slot_);  // keeps creation order, so main() is stable
+    for (size_t i = size_t(slot_); i < all.size(); ++i)
+        all[i]->slot_ = int(i);
+    slot_ = -1;
+}
+
+Camera* Camera::main() {
+    for (Camera* c : Cameras())
+        if (c->isActiveAndEnabled() && c->gameObject().CompareTag("MainCamera")) return c;
+    return nullptr;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& out) {
+    out.clear();
+    for (Camera* c : Cameras())
+        if (c->isActiveAndEnabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+}
+
+Matrix4 Camera::viewMatrix() const {
+    const Transform& t = transform();
+    Vector3 eye = t.position();
+    // Our cameras look along +z, as the game's do.
+    return glm::lookAtLH(eye, eye + t.forward(), t.up());
+}
+
+Matrix4 Camera::projectionMatrix(float aspect) const {
+    if (!(aspect > 0) || !std::isfinite(aspect)) aspect = 1;
+    float n = std::max(nearClipPlane, 1e-4f), f = std::max(farClipPlane, n + 1e-3f);
+    if (orthographic) {
+        float h = orthographicSize, w = h * aspect;
+        return glm::orthoLH(-w, w, -h, h, n, f);
+    }
+    return glm::perspectiveLH(glm::radians(std::clamp(fieldOfView, 1e-3f, 179.0f)), aspect, n, f);
+}
+
+Vector3 Camera::WorldToViewportPoint(const Vector3& world, float aspect) const {
+    Vector4 clip = projectionMatrix(aspect) * viewMatrix() * Vector4(world, 1);
+    Vector3 local = glm::inverse(transform().rotation()) * (world - transform().position());
+    float w = std::fabs(clip.w) > 1e-12f ? clip.w : 1e-12f;
+    return Vector3(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, local.z);
+}
+
+void Camera::Describe(Json& out) const {
+    out["fieldOfView"] = fieldOfView;
+    out["depth"] = depth;
+    if (!targetTexture.empty()) out["targetTexture"] = targetTexture;
+}
+
+void RenderSettings::Reset() {
+    skyId = 0;
+    fog = false;
+    fogColor = {0.5f, 0.5f, 0.5f, 1};
+    fogDensity = 0.01f;
+    ambientLight = {0.2f, 0.2f, 0.2f, 1};
+    lightColor = {1, 1, 1, 1};
+}
+
+const std::vector<std::string>& QualitySettings::names() {
+    static const std::vector<std::string> n{"Low", "Medium", "High"};
+    return n;
+}
+
+void QualitySettings::SetQualityLevel(int l) {
+    int top = int(names().size()) - 1;
+    if (l < 0 || l > top) LogWarn("quality level {} is not 0..{}; clamped", l, top);
+    level = std::clamp(l, 0, top);
+}
+
+void QualitySettings::SetVSyncCount(int count) {
+    if (count < 0 || count > 4) LogWarn("vSyncCount {} is not 0..4; clamped", count);
+    vSyncCount = std::clamp(count, 0, 4);
+}
+
+void QualitySettings::Reset() {
+    level = 2;
+    targetFrameRate = 60;
+    vSyncCount = 0;
+}
+
+}  // namespace lanehop

@@ -1,0 +1,160 @@
+#include "platform/ParticleSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Random.h"
+
+namespace lanehop {
+namespace {
+
+class ParticleSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        ParticleSystem::Install();
+        Random::InitState(7);
+    }
+    void TearDown() override { Engine::Reset(); }
+    static ParticleSystem& Make() {
+        GameObject& go = Engine::Get().CreateObject("effect");
+        auto& ps = go.AddComponent<ParticleSystem>();
+        ps.startLifetime = 10;
+        return ps;
+    }
+    static void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            Engine::Get().Frame(1.0 / 60);
+    }
+};
+
+TEST_F(ParticleSystemTest, EmissionCounts) {
+    struct Case {
+        const char* what;
+        std::vector<ParticleSystem::Burst> bursts;
+        float rate, duration, lifetime;
+        bool loop;
+        int frames, expected;
+    };
+    for (const auto& c : {
+             Case{"one burst", {{0, 12}}, 0, 1, 10, false, 1, 12},
+             Case{"late burst not yet", {{0.5f, 7}}, 0, 1, 10, false, 20, 0},
+             Case{"late burst", {{0.5f, 7}}, 0, 1, 10, false, 40, 7},
+             Case{"two bursts", {{0, 3}, {0.25f, 4}}, 0, 1, 10, false, 30, 7},
+             Case{"bursts again each loop", {{0, 5}}, 0, 0.5f, 10, true, 45, 10},
+             Case{"no second cycle without loop", {{0, 5}}, 0, 0.5f, 10, false, 90, 5},
+             Case{"burst lives out its lifetime", {{0, 9}}, 0, 1, 0.25f, false, 20, 0},
+             Case{"rate over one cycle", {}, 30, 1, 10, false, 90, 30},
+             Case{"rate with short lives", {}, 60, 5, 0.5f, false, 60, 30},
+         }) {
+        Engine::Reset();
+        ParticleSystem::Install();
+        ParticleSystem& ps = Make();
+        ps.bursts = c.bursts;
+        ps.rateOverTime = c.rate;
+        ps.duration = c.duration;
+        ps.startLifetime = c.lifetime;
+        ps.loop = c.loop;
+        Frames(c.frames);
+        EXPECT_NEAR(ps.particleCount(), c.expected, c.rate > 0 ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(ParticleSystemTest, LifetimeSizeAndColourOverLife) {
+    ParticleSystem& ps = Make();
+    ps.bursts = {{0, 4}};
+    ps.duration = 0.5f;
+    ps.startLifetime = 0.5f;
+    ps.startSize = 2;
+    ps.startSpeed = 3;
+    ps.startColor = Color{1, 0.5f, 0, 1};
+    ps.sizeOverLifetime = Curve::Linear(1, 0);
+    ps.colorOverLifetime = Gradient::Linear(Color{1, 1, 1, 1}, Color{1, 1, 1, 0});
+    Frames(1);
+    ASSERT_EQ(ps.particleCount(), 4);
+    Frames(15);  // quarter of a second: half their life
+    for (const Particle& p : ps.particles()) {
+        EXPECT_NEAR(p.age, 0.25f, 1e-4);
+        EXPECT_NEAR(p.size, 1, 1e-3);
+        EXPECT_NEAR(p.color.a, 0.5f, 1e-3);
+        EXPECT_NEAR(p.color.g, 0.5f, 1e-6);
+        EXPECT_NEAR(glm::length(p.velocity), 3, 1e-4);
+        EXPECT_NEAR(glm::length(p.position), 3 * 0.25f, 1e-3);
+    }
+    EXPECT_TRUE(ps.IsAlive());
+    Frames(40);
+    EXPECT_EQ(ps.particleCount(), 0);
+    EXPECT_FALSE(ps.IsAlive()) << "a one-shot effect ends when its cycle and its particles are over";
+    EXPECT_FALSE(ps.isPlaying());
+}
+
+TEST_F(ParticleSystemTest, PlayStopClear) {
+    ParticleSystem& ps = Make();
+    ps.playOnAwake = false;
+    ps.bursts = {{0, 5}};
+    ps.rateOverTime = 60;
+    Frames(10);
+    EXPECT_EQ(ps.particleCount(), 0) << "not playing on awake";
+    ps.Play();
+    Frames(1);
+    EXPECT_GE(ps.particleCount(), 5);
+    ps.Stop();
+    int kept = ps.particleCount();
+    Frames(10);
+    EXPECT_EQ(ps.particleCount(), kept) << "stopping keeps what is alive";
+    EXPECT_TRUE(ps.IsAlive());
+    ps.Clear();
+    EXPECT_EQ(ps.particleCount(), 0);
+    ps.Play();
+    Frames(1);
+    EXPECT_GE(ps.particleCount(), 5) << "playing again starts the cycle over, bursts included";
+    ps.Stop(true);
+    EXPECT_FALSE(ps.IsAlive());
+}
+
+TEST_F(ParticleSystemTest, SameSeedSameParticles) {
+    auto run = [] {
+        Engine::Reset();
+        ParticleSystem::Install();
+        Random::InitState(42);
+        ParticleSystem& ps = Make();
+        ps.bursts = {{0, 20}};
+        ps.startSpeed = 1;
+        ps.startSpeedMax = 4;
+        ps.shapeRadius = 0.5f;
+        Frames(5);
+        std::vector<Vector3> at;
+        for (const Particle& p : ps.particles())
+            at.push_back(p.position);
+        return at;
+    };
+    std::vector<Vector3> a = run(), b = run();
+    ASSERT_EQ(a.size(), 20u);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a[0], a[1]);
+}
+
+TEST_F(ParticleSystemTest, LimitsAndBadValues) {
+    ParticleSystem& ps = Make();
+    ps.maxParticles = 8;
+    ps.bursts = {{0, 50}, {0, -5}};
+    ps.duration = NAN;
+    ps.Emit(-3);
+    Frames(2);
+    EXPECT_EQ(ps.particleCount(), 8);
+    ps.Simulate(NAN);
+    ps.Simulate(-1);
+    EXPECT_EQ(ps.particleCount(), 8);
+    ps.coneAngle = 0;  // straight along forward
+    ps.Clear();
+    ps.Emit(3);
+    for (const Particle& p : ps.particles())
+        EXPECT_NEAR(p.velocity.z, ps.startSpeed, 1e-4);
+}
+
+}  // namespace
+}  // namespace lanehop

@@ -1,0 +1,500 @@
+#include "platform/Physics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/Collider.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Rigidbody.h"
+#include "platform/Time.h"
+
+namespace lanehop {
+namespace {
+
+// Writes down every contact its object hears of, by the other side's object name.
+class ContactLog final : public Component {
+    LANEHOP_COMPONENT(ContactLog)
+public:
+    std::vector<std::string> entered;
+    std::vector<Collider*> others;
+    void OnTriggerEnter(Collider& other) override {
+        entered.push_back(other.gameObject().name);
+        others.push_back(&other);
+    }
+};
+
+// Moves its object by a fixed velocity, in FixedUpdate or in Update.
+class Mover final : public Component {
+    LANEHOP_COMPONENT(Mover)
+public:
+    Vector3 velocity{0, 0, 0};
+    bool inUpdate = false;
+    void FixedUpdate() override {
+        if (!inUpdate) transform().Translate(velocity * Time::deltaTime, true);
+    }
+    void Update() override {
+        if (inUpdate) transform().Translate(velocity * Time::deltaTime, true);
+    }
+};
+
+// A pooled shot: back to the pool on its first hit.
+class ReturnToPool final : public Component {
+    LANEHOP_COMPONENT(ReturnToPool)
+public:
+    void OnTriggerEnter(Collider&) override { gameObject().SetActive(false); }
+};
+
+enum class Shape { Sphere, Box, Capsule };
+enum class Body { None, Kinematic, Dynamic };
+const char* Name(Shape s) {
+    return s == Shape::Sphere ? "sphere" : s == Shape::Box ? "box" : "capsule";
+}
+const char* Name(Body b) {
+    return b == Body::None ? "no body" : b == Body::Kinematic ? "kinematic" : "dynamic";
+}
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Fresh(); }
+    void TearDown() override {
+        Engine::Reset();
+        Physics::ResetSettings();
+    }
+    static void Fresh() {
+        Engine::Reset();
+        Physics::ResetSettings();
+        Physics::Install();
+    }
+
+    // A unit-sized collider (sphere r 0.5, box 1, capsule r 0.5 × 2 along y) at p.
+    static GameObject& Make(const std::string& name, Shape shape, bool trigger, Body body, const Vector3& p,
+                            float scale = 1) {
+        GameObject& go = Engine::Get().CreateObject(name);
+        go.transform().localPosition = p;
+        Collider* c = nullptr;
+        if (shape == Shape::Sphere) {
+            auto& s = go.AddComponent<SphereCollider>();
+            s.radius = 0.5f * scale;
+            c = &s;
+        } else if (shape == Shape::Box) {
+            auto& b = go.AddComponent<BoxCollider>();
+            b.size = Vector3(scale);
+            c = &b;
+        } else {
+            auto& k = go.AddComponent<CapsuleCollider>();
+            k.radius = 0.5f * scale;
+            k.height = 2 * scale;
+            c = &k;
+        }
+        c->isTrigger = trigger;
+        if (body != Body::None) {
+            auto& rb = go.AddComponent<Rigidbody>();
+            rb.isKinematic = body == Body::Kinematic;
+            rb.useGravity = false;
+        }
+        go.AddComponent<ContactLog>();
+        return go;
+    }
+    static ContactLog& Log(GameObject& go) { return *go.GetComponent<ContactLog>(); }
+    static void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i)
+            Engine::Get().Frame(0.02);
+    }
+};
+
+TEST_F(PhysicsTest, PairsFollowTheContract) {
+    struct Side {
+        Shape shape;
+        bool trigger;
+        Body body;
+    };
+    std::vector<Side> sides;
+    for (Shape s : {Shape::Sphere, Shape::Box, Shape::Capsule})
+        for (bool t : {true, false})
+            for (Body b : {Body::None, Body::Kinematic, Body::Dynamic})
+                sides.push_back({s, t, b});
+    for (const Side& a : sides)
+        for (const Side& b : sides) {
+            Fresh();
+            GameObject& ga = Make("a", a.shape, a.trigger, a.body, Vector3(0));
+            GameObject& gb = Make("b", b.shape, b.trigger, b.body, Vector3(0.8f, 0, 0));
+            Step();
+            bool expected = (a.trigger || b.trigger) && (a.body != Body::None || b.body != Body::None);
+            std::string what = std::string(Name(a.shape)) + (a.trigger ? " trigger " : " solid ") +
+                               Name(a.body) + " vs " + Name(b.shape) + (b.trigger ? " trigger " : " solid ") +
+                               Name(b.body);
+            ASSERT_EQ(Log(ga).entered, expected ? std::vector<std::string>{"b"} : std::vector<std::string>{})
+                << what;
+            ASSERT_EQ(Log(gb).entered, expected ? std::vector<std::string>{"a"} : std::vector<std::string>{})
+                << what;
+            if (expected) {
+                EXPECT_EQ(Log(ga).others[0], gb.GetComponent<Collider>()) << what;
+                EXPECT_EQ(Log(gb).others[0], ga.GetComponent<Collider>()) << what;
+            }
+        }
+}
+
+TEST_F(PhysicsTest, OverlapIsExactNotBoundingBoxes) {
+    // Each pair's boxes overlap; only the volumes decide.
+    struct Case {
+        Shape a, b;
+        Vector3 offset;
+        Vector3 euler;  // of b
+        bool touching;
+    };
+    const float d = 0.75f;  // diagonal offset: boxes overlap, spheres (0.5 + 0.5) do not at 1.06
+    for (auto c : {Case{Shape::Sphere, Shape::Sphere, {d, d, 0}, {}, false},
+                   Case{Shape::Sphere, Shape::Sphere, {0.6f, 0.6f, 0}, {}, true},
+                   Case{Shape::Sphere, Shape::Box, {0.9f, 0.9f, 0}, {}, false},
+                   Case{Shape::Sphere, Shape::Box, {0.8f, 0.8f, 0}, {}, true},
+                   Case{Shape::Box, Shape::Box, {1.05f, 0.9f, 0}, {0, 0, 45}, false},
+                   Case{Shape::Box, Shape::Box, {0.95f, 0.5f, 0}, {0, 0, 45}, true},
+                   Case{Shape::Capsule, Shape::Sphere, {0.8f, 1.4f, 0}, {}, false},
+                   Case{Shape::Capsule, Shape::Sphere, {0.6f, 1.2f, 0}, {}, true},
+                   Case{Shape::Capsule, Shape::Box, {0.95f, 1.35f, 0}, {}, false},
+                   Case{Shape::Capsule, Shape::Box, {0.85f, 1.25f, 0}, {}, true}}) {
+        Fresh();
+        GameObject& ga = Make("a", c.a, true, Body::Kinematic, Vector3(0));
+        GameObject& gb = Make("b", c.b, false, Body::None, c.offset);
+        gb.transform().SetEulerAngles(c.euler);
+        Step();
+        EXPECT_EQ(Log(ga).entered.size(), c.touching ? 1u : 0u)
+            << Name(c.a) << " vs " << Name(c.b) << " at " << c.offset.x << "," << c.offset.y;
+    }
+}
+
+TEST_F(PhysicsTest, EnterOncePerContact) {
+    GameObject& shot = Make("shot", Shape::Sphere, true, Body::Kinematic, Vector3(0));
+    GameObject& enemy = Make("enemy", Shape::Box, false, Body::None, Vector3(0.5f, 0, 0));
+    Step(5);  // overlapping throughout
+    EXPECT_EQ(Log(shot).entered.size(), 1u);
+    shot.transform().localPosition = Vector3(-3, 0, 0);
+    Step(3);
+    EXPECT_EQ(Log(shot).entered.size(), 1u) << "separating reports nothing";
+    shot.transform().localPosition = Vector3(0, 0, 0);
+    Step(3);
+    EXPECT_EQ(Log(shot).entered.size(), 2u) << "entering again is a new contact";
+    EXPECT_EQ(Log(enemy).entered.size(), 2u);
+}
+
+TEST_F(PhysicsTest, InactiveDisabledAndDestroyedTakeNoPart) {
+    GameObject& enemy = Make("enemy", Shape::Box, true, Body::Kinematic, Vector3(0));
+    GameObject& hidden = Make("hidden", Shape::Sphere, true, Body::Kinematic, Vector3(0.3f, 0, 0));
+    GameObject& off = Make("off", Shape::Sphere, true, Body::Kinematic, Vector3(-0.3f, 0, 0));
+    GameObject& doomed = Make("doomed", Shape::Sphere, true, Body::Kinematic, Vector3(0, 0.3f, 0));
+    hidden.SetActive(false);
+    off.GetComponent<Collider>()->SetEnabled(false);
+    Destroy(doomed);
+    Step(3);
+    EXPECT_TRUE(Log(enemy).entered.empty());
+    EXPECT_EQ(Physics::ActiveColliderCount(), 1);
+
+    // Switched back on while overlapping: a contact that begins now.
+    hidden.SetActive(true);
+    off.GetComponent<Collider>()->SetEnabled(true);
+    Step();
+    EXPECT_EQ(Log(enemy).entered, (std::vector<std::string>{"hidden", "off"}));
+
+    // A contact of a destroyed collider leaves nothing behind: a newcomer in its place enters afresh.
+    Destroy(hidden);
+    Step(2);
+    GameObject& newcomer = Make("newcomer", Shape::Sphere, true, Body::Kinematic, Vector3(0.3f, 0, 0));
+    Step();
+    EXPECT_EQ(Log(enemy).entered, (std::vector<std::string>{"hidden", "off", "newcomer"}));
+    EXPECT_EQ(Log(newcomer).entered, (std::vector<std::string>{"enemy", "off"}));
+}
+
+TEST_F(PhysicsTest, ReportsSkipAColliderSwitchedOffByAnEarlierReport) {
+    // A pooled shot that goes back to its pool on its first hit hits one enemy, not two.
+    GameObject& shot = Make("shot", Shape::Sphere, true, Body::Kinematic, Vector3(0));
+    shot.AddComponent<ReturnToPool>();
+    GameObject& e1 = Make("e1", Shape::Box, false, Body::None, Vector3(0.4f, 0, 0));
+    GameObject& e2 = Make("e2", Shape::Box, false, Body::None, Vector3(-0.4f, 0, 0));
+    Step();
+    EXPECT_EQ(Log(e1).entered.size() + Log(e2).entered.size(), 1u);
+    EXPECT_FALSE(shot.activeSelf());
+}
+
+TEST_F(PhysicsTest, LayerMatrixAndRuntimeChanges) {
+    GameObject& shot = Make("shot", Shape::Sphere, true, Body::Kinematic, Vector3(0));
+    GameObject& enemy = Make("enemy", Shape::Sphere, false, Body::None, Vector3(0.5f, 0, 0));
+    shot.layer = 8;
+    enemy.layer = 9;
+    Physics::IgnoreLayerCollision(8, 9);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
+    Step(2);
+    EXPECT_TRUE(Log(enemy).entered.empty());
+
+    Physics::IgnoreLayerCollision(8, 9, false);
+    Step();
+    EXPECT_EQ(Log(enemy).entered.size(), 1u) << "the matrix applies to pairs already overlapping";
+
+    enemy.layer = 8;
+    Physics::IgnoreLayerCollision(8, 8);
+    shot.transform().localPosition = Vector3(-5, 0, 0);
+    Step();
+    shot.transform().localPosition = Vector3(0, 0, 0);
+    Step();
+    EXPECT_EQ(Log(enemy).entered.size(), 1u) << "a layer change is seen";
+
+    Physics::IgnoreLayerCollision(8, 8, false);
+    enemy.GetComponent<Collider>()->isTrigger = false;
+    shot.GetComponent<Collider>()->isTrigger = false;
+    shot.transform().localPosition = Vector3(-5, 0, 0);
+    Step();
+    shot.transform().localPosition = Vector3(0, 0, 0);
+    Step();
+    EXPECT_EQ(Log(enemy).entered.size(), 1u) << "two solids report nothing";
+    enemy.GetComponent<Collider>()->isTrigger = true;
+    Step();
+    EXPECT_EQ(Log(enemy).entered.size(), 2u) << "becoming a trigger while overlapping begins a contact";
+
+    // Bad layers are refused with a message, never a crash.
+    Physics::IgnoreLayerCollision(-1, 40);
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(-1, 40));
+}
+
+TEST_F(PhysicsTest, FastSmallShotNeverTunnels) {
+    // A 0.2-unit shot at 60 units/s moves 1.2 units a step, more than the 1-unit box it must hit.
+    struct Drive {
+        const char* what;
+        Body body;
+        bool byMover, inUpdate;
+    };
+    int runs = 0;
+    for (Drive drive : {Drive{"velocity", Body::Dynamic, false, false},
+                        Drive{"kinematic in FixedUpdate", Body::Kinematic, true, false},
+                        Drive{"kinematic in Update", Body::Kinematic, true, true}})
+        for (Shape shape : {Shape::Sphere, Shape::Box, Shape::Capsule})
+            for (float lateral : {0.0f, 0.3f, 0.55f, 0.65f})
+                for (int phase = 0; phase < 12; ++phase) {
+                    Fresh();
+                    GameObject& box = Make("enemy", Shape::Box, true, Body::None, Vector3(0, 0, 0));
+                    float start = -4.0f - phase * 0.1f;
+                    GameObject& shot =
+                        Make("shot", shape, false, drive.body, Vector3(lateral, 0, start), 0.2f);
+                    Vector3 v(0, 0, 60);
+                    if (drive.byMover) {
+                        auto& m = shot.AddComponent<Mover>();
+                        m.velocity = v;
+                        m.inUpdate = drive.inUpdate;
+                    } else {
+                        shot.GetComponent<Rigidbody>()->velocity = v;
+                    }
+                    for (int f = 0; f < 12; ++f)
+                        Engine::Get().Frame(drive.inUpdate ? 1.0 / 60 : 0.02);
+                    // Shot half-size 0.1 plus box half-size 0.5: laterally 0.55 meets, 0.65 misses.
+                    size_t expected = lateral < 0.6f ? 1 : 0;
+                    ASSERT_EQ(Log(box).entered.size(), expected)
+                        << drive.what << " " << Name(shape) << " lateral " << lateral << " start " << start;
+                    ASSERT_GT(shot.transform().position().z, 5.0f) << drive.what;
+                    ++runs;
+                }
+    EXPECT_EQ(runs, 3 * 3 * 4 * 12);
+}
+
+TEST_F(PhysicsTest, ShotStartingInsideAnEnemyReportsIt) {
+    GameObject& enemy = Make("enemy", Shape::Box, false, Body::None, Vector3(0));
+    for (float speed : {0.0f, 5.0f, 60.0f}) {
+        Log(enemy).entered.clear();
+        GameObject& shot = Make("shot", Shape::Sphere, true, Body::Dynamic, Vector3(0, 0, 0.2f), 0.2f);
+        shot.GetComponent<Rigidbody>()->velocity = Vector3(0, 0, speed);
+        Step();
+        EXPECT_EQ(Log(enemy).entered, std::vector<std::string>{"shot"}) << "speed " << speed;
+        Destroy(shot);
+        Step();
+    }
+}
+
+TEST_F(PhysicsTest, ChildCollidersReportToTheirBody) {
+    GameObject& enemy = Engine::Get().CreateObject("enemy");
+    enemy.AddComponent<ContactLog>();
+    GameObject& part = Engine::Get().CreateObject("part", &enemy.transform());
+    part.AddComponent<SphereCollider>().isTrigger = true;
+    part.AddComponent<ContactLog>();
+    auto& rb = enemy.AddComponent<Rigidbody>();  // added after its collider
+    rb.isKinematic = true;
+    GameObject& wall = Make("wall", Shape::Box, false, Body::None, Vector3(0.5f, 0, 0));
+    EXPECT_EQ(part.GetComponent<Collider>()->attachedRigidbody(), &rb);
+    Step();
+    EXPECT_EQ(Log(part).entered, std::vector<std::string>{"wall"});
+    EXPECT_EQ(Log(enemy).entered, std::vector<std::string>{"wall"});
+    EXPECT_EQ(Log(wall).entered, std::vector<std::string>{"part"});
+}
+
+TEST_F(PhysicsTest, BodiesMove) {
+    struct Case {
+        bool kinematic, gravity;
+        Vector3 velocity;
+        Vector3 expectedVelocity, expectedPosition;  // after 10 steps of 0.02 s
+    };
+    const float g = 9.81f, t = 0.2f;
+    // Semi-implicit Euler: the velocity changes first, then carries the body.
+    const float fall = -g * 0.02f * 0.02f * (10 * 11 / 2);
+    for (auto c : {Case{false, true, {0, 0, 0}, {0, -g * t, 0}, {0, fall, 0}},
+                   Case{false, false, {1, 0, 2}, {1, 0, 2}, {0.2f, 0, 0.4f}},
+                   Case{true, true, {1, 0, 2}, {1, 0, 2}, {0, 0, 0}}}) {
+        Fresh();
+        GameObject& go = Engine::Get().CreateObject("body");
+        auto& rb = go.AddComponent<Rigidbody>();
+        rb.isKinematic = c.kinematic;
+        rb.useGravity = c.gravity;
+        rb.velocity = c.velocity;
+        Step(10);
+        std::string what = std::string(c.kinematic ? "kinematic" : "dynamic") + (c.gravity ? " gravity" : "");
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(rb.velocity[i], c.expectedVelocity[i], 1e-4) << what << " axis " << i;
+            EXPECT_NEAR(go.transform().position()[i], c.expectedPosition[i], 1e-4) << what << " axis " << i;
+        }
+    }
+    Fresh();
+    GameObject& go = Engine::Get().CreateObject("body");
+    auto& rb = go.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.AddForce(Vector3(0, 0, 3), ForceMode::VelocityChange);
+    rb.MovePosition(Vector3(1, 0, 0));
+    Step();
+    EXPECT_NEAR(rb.velocity.z, 3, 1e-5);
+    EXPECT_NEAR(go.transform().position().x, 1, 1e-5);
+    EXPECT_NEAR(go.transform().position().z, 0.06f, 1e-5);
+    rb.velocity = Vector3(NAN, 0, 0);
+    Step();
+    EXPECT_EQ(rb.velocity, Vector3(0)) << "a velocity that is not a number stops the body";
+    EXPECT_TRUE(std::isfinite(go.transform().position().x));
+}
+
+TEST_F(PhysicsTest, RaycastHonoursMaskAndTriggers) {
+    GameObject& wall = Make("wall", Shape::Box, false, Body::None, Vector3(0, 0, 5));
+    GameObject& field = Make("field", Shape::Box, true, Body::None, Vector3(0, 0, 3));
+    GameObject& hidden = Make("hidden", Shape::Box, false, Body::None, Vector3(0, 0, 1.5f), 0.5f);
+    wall.layer = 8;
+    field.layer = 9;
+    hidden.layer = Physics::IgnoreRaycastLayer;
+    struct Case {
+        int mask;
+        QueryTriggerInteraction triggers;
+        bool globalTriggers;
+        float maxDistance;
+        const char* expected;  // nullptr: no hit
+        float distance;
+    };
+    using Q = QueryTriggerInteraction;
+    const int all = Physics::DefaultRaycastLayers, walls = 1 << 8, fields = 1 << 9;
+    for (auto c :
+         {Case{all, Q::Collide, true, Physics::kInfinity, "field", 2.5f},
+          Case{all, Q::Ignore, true, Physics::kInfinity, "wall", 4.5f},
+          Case{all, Q::UseGlobal, true, Physics::kInfinity, "field", 2.5f},
+          Case{all, Q::UseGlobal, false, Physics::kInfinity, "wall", 4.5f},
+          Case{walls, Q::Collide, true, Physics::kInfinity, "wall", 4.5f},
+          Case{fields, Q::Ignore, true, Physics::kInfinity, nullptr, 0},
+          Case{all, Q::Collide, true, 2.0f, nullptr, 0}, Case{all, Q::Ignore, true, 4.6f, "wall", 4.5f},
+          Case{Physics::AllLayers, Q::Ignore, true, Physics::kInfinity, "hidden", 1.25f}}) {
+        Physics::queriesHitTriggers = c.globalTriggers;
+        RaycastHit hit;
+        bool any = Physics::Raycast(Vector3(0), Vector3(0, 0, 1), hit, c.maxDistance, c.mask, c.triggers);
+        std::string what = "mask " + std::to_string(c.mask) + " triggers " + std::to_string(int(c.triggers)) +
+                           " max " + std::to_string(c.maxDistance);
+        ASSERT_EQ(any, c.expected != nullptr) << what;
+        if (!any) continue;
+        EXPECT_EQ(hit.collider->gameObject().name, c.expected) << what;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3) << what;
+        EXPECT_NEAR(hit.point.z, c.distance, 1e-3) << what;
+        EXPECT_NEAR(hit.normal.z, -1, 1e-3) << what;
+    }
+}
+
+TEST_F(PhysicsTest, RaycastGeometry) {
+    Make("ball", Shape::Sphere, false, Body::None, Vector3(0, 0, 10), 2);  // radius 1
+    Make("pill", Shape::Capsule, false, Body::None, Vector3(5, 0, 0));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(0.6f, 0, 0), Vector3(0, 0, 1), hit));
+    EXPECT_NEAR(hit.distance, 10 - 0.8f, 1e-3);  // sqrt(1 - 0.36) = 0.8
+    EXPECT_NEAR(glm::length(hit.normal - Vector3(0.6f, 0, -0.8f)), 0, 1e-3);
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 0.7f, 0), Vector3(1, 0, 0), hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "pill");
+    EXPECT_NEAR(hit.distance, 5 - std::sqrt(0.25f - 0.04f), 1e-3);  // on the upper cap
+    // A collider that holds the origin is not met; what lies beyond is.
+    ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 10), Vector3(1, 0, -2), hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "pill") << "from inside the ball";
+    // Bad input: nothing, and no crash.
+    EXPECT_FALSE(Physics::Raycast(Vector3(0), Vector3(0), hit));
+    EXPECT_FALSE(Physics::Raycast(Vector3(NAN, 0, 0), Vector3(0, 0, 1), hit));
+    EXPECT_FALSE(Physics::Raycast(Vector3(0), Vector3(0, 0, 1), hit, -1));
+}
+
+TEST_F(PhysicsTest, OverlapSphereFindsTouchingVolumes) {
+    Make("near", Shape::Sphere, false, Body::None, Vector3(1.35f, 0, 0));   // 0.05 inside
+    Make("corner", Shape::Box, false, Body::None, Vector3(1.2f, 1.2f, 0));  // its corner 0.99 away: outside
+    Make("field", Shape::Box, true, Body::None, Vector3(0, 0, 1));
+    GameObject& far = Make("far", Shape::Capsule, false, Body::None, Vector3(0, 0, -2));
+    far.layer = 8;
+    struct Case {
+        int mask;
+        QueryTriggerInteraction triggers;
+        std::vector<std::string> expected;
+    };
+    using Q = QueryTriggerInteraction;
+    std::vector<Collider*> found;
+    for (const auto& c : {Case{Physics::AllLayers, Q::Collide, {"near", "field"}},
+                          Case{Physics::AllLayers, Q::Ignore, {"near"}}, Case{1 << 8, Q::Collide, {}}}) {
+        Physics::OverlapSphere(Vector3(0), 0.9f, found, c.mask, c.triggers);
+        std::vector<std::string> names;
+        for (Collider* col : found)
+            names.push_back(col->gameObject().name);
+        std::sort(names.begin(), names.end());
+        auto expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << "mask " << c.mask;
+    }
+    EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 0, -1.4f), 1, found), 1) << "the capsule's side";
+    EXPECT_EQ(Physics::OverlapSphere(Vector3(0), -1, found), 0);
+    EXPECT_TRUE(found.empty());
+}
+
+TEST_F(PhysicsTest, BoundsAndClosestPoint) {
+    GameObject& box = Make("box", Shape::Box, false, Body::None, Vector3(1, 2, 3));
+    box.transform().localScale = Vector3(2, 1, 1);
+    box.transform().SetEulerAngles(Vector3(0, 90, 0));  // the long side now lies along z
+    GameObject& ball = Make("ball", Shape::Sphere, false, Body::None, Vector3(0));
+    ball.transform().localScale = Vector3(1, 3, 1);
+    GameObject& pill = Make("pill", Shape::Capsule, false, Body::None, Vector3(0));
+    pill.GetComponent<CapsuleCollider>()->direction = 0;
+    struct Case {
+        GameObject* go;
+        Vector3 extents;
+        Vector3 query, closest;
+    };
+    for (auto c : {Case{&box, {0.5f, 0.5f, 1}, {5, 2, 3}, {1.5f, 2, 3}},
+                   Case{&ball, {1.5f, 1.5f, 1.5f}, {0, 0, 0.2f}, {0, 0, 0.2f}},
+                   Case{&pill, {1, 0.5f, 0.5f}, {-4, 4, 0}, {-1, 0.5f, 0}}}) {
+        Collider& col = *c.go->GetComponent<Collider>();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(col.bounds().extents[i], c.extents[i], 1e-4) << c.go->name << " axis " << i;
+            EXPECT_NEAR(col.ClosestPointOnBounds(c.query)[i], c.closest[i], 1e-4)
+                << c.go->name << " axis " << i;
+        }
+    }
+}
+
+TEST_F(PhysicsTest, BadValuesAreSurvived) {
+    GameObject& enemy = Make("enemy", Shape::Box, true, Body::None, Vector3(0));
+    GameObject& lost = Make("lost", Shape::Sphere, false, Body::Kinematic, Vector3(0));
+    lost.transform().localPosition = Vector3(NAN, 0, 0);
+    GameObject& odd = Make("odd", Shape::Sphere, false, Body::Kinematic, Vector3(0.2f, 0, 0));
+    odd.layer = 40;                                   // not a layer: treated as layer 0
+    odd.GetComponent<SphereCollider>()->radius = -3;  // becomes a tiny sphere
+    Step(2);
+    EXPECT_EQ(Log(enemy).entered, std::vector<std::string>{"odd"});
+    lost.transform().localPosition = Vector3(0.1f, 0, 0);
+    Step();
+    EXPECT_EQ(Log(enemy).entered, (std::vector<std::string>{"odd", "lost"}))
+        << "back in play once it is a number";
+}
+
+}  // namespace
+}  // namespace lanehop
