@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "scenes/EnemyTemplates.h"
+#include "scenes/GameScene.h"
 
 namespace lanehop {
 
@@ -9,9 +10,10 @@ void RegisterScenes() {
     Engine& e = Engine::Get();
     RegisterActorTemplates();
     // Each scene starts from one root object named after it; the scene's contents hang below it.
-    for (const char* name : {"Home", "Main", "Game", "Opning", "Ending"}) {
+    for (const char* name : {"Home", "Main", "Opning", "Ending"}) {
         e.RegisterScene(name, [name] { Engine::Get().CreateObject(std::string(name) + "Root"); });
     }
+    e.RegisterScene("Game", BuildGameScene);
 }
 
 }  // namespace lanehop

@@ -1,0 +1,165 @@
+#include "scenes/GameScene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "battle/FloorBuilder.h"
+#include "battle/GameControoler.h"
+#include "battle/GenericPool.h"
+#include "battle/Pool.h"
+#include "battle/PoolManerger.h"
+#include "core/SettingManerger.h"
+#include "core/tables/Tables.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/ParticleSystem.h"
+#include "platform/RectTransform.h"
+#include "platform/SceneRendering.h"
+#include "platform/Tween.h"
+
+namespace lanehop {
+
+namespace {
+
+Color Hex(const char* text) {
+    Color c;
+    ParseHexColor(text, c);
+    return c;
+}
+
+// Skies 0 … 8 as the day turns: 0/7 morning, 1/3 day, 5/8 evening, 2/4 night (clear/cloudy), 6 crimson;
+// the material names and colours the renderer pairs with each.
+struct SkyLook {
+    const char* material;
+    const char* light;
+    const char* fogNear;
+    const char* fogFar;
+};
+constexpr SkyLook kSkies[GameControoler::kSkyCount] = {
+    {"SkyMorningClear", "#fff1d6", "#f6d6c8", "#cfe3f2"},
+    {"SkyDayClear", "#ffffff", "#d8ecf8", "#a9d3f0"},
+    {"SkyNightClear", "#8fa6ff", "#1c2550", "#0c1230"},
+    {"SkyDayCloudy", "#e6ebf0", "#cfd6dd", "#aeb8c2"},
+    {"SkyNightCloudy", "#7b86b8", "#20263d", "#121624"},
+    {"SkyEveningClear", "#ffc38a", "#f4a37a", "#9b6fa8"},
+    {"SkyCrimson", "#ff6a5a", "#7a1020", "#2a0410"},
+    {"SkyMorningCloudy", "#f2e6d8", "#ded3cc", "#bfc8d0"},
+    {"SkyEveningCloudy", "#e8a884", "#c48a78", "#6f5a70"},
+};
+
+// Pools of the combat's spawned things, agreed by template name with the layers that make them.
+Ref<GenericPool> MakePool(Transform& parent, const std::string& templ) {
+    GameObject& go = Engine::Get().CreateObject("Pool_" + templ, &parent);
+    auto& pool = go.AddComponent<GenericPool>();
+    pool.PooledObject = templ;
+    return Ref<GenericPool>(pool);
+}
+
+int KindCount(const IntTable& table, int column) {
+    int top = -1;
+    for (int r = 0; r < table.rows(); ++r)
+        top = std::max(top, table(r, column));
+    return top + 1;
+}
+
+}  // namespace
+
+void BuildGameScene() {
+    Engine& e = Engine::Get();
+    Tween::Install();
+    GameObject& root = e.CreateObject("GameRoot");
+    Transform& r = root.transform();
+
+    GameObject& hubObj = e.CreateObject("SettingManerger", &r);
+    auto& hub = hubObj.AddComponent<SettingManerger>();
+    hub.reartyText = {"NORMAL", "UNCOMMON", "RARE", "S.RARE", "LEGEND"};
+    hub.reartyColor = {Hex("#d8d8d8"), Hex("#5fd35f"), Hex("#3fa9ff"), Hex("#c070ff"), Hex("#ffb300")};
+    hub.difficultText = {"EASY", "NORMAL", "HARD", "INFERNO"};
+
+    // The heroine stands on a fixed float unit at the start of the lane until her own body is made.
+    GameObject& startUnit = e.CreateObject("StartFloatUnit", &r);
+    startUnit.transform().localPosition = Vector3(0, 0, 0);
+    GameObject& heroine = e.CreateObject("Player", &r);
+    heroine.tag = "Player";
+    heroine.transform().localPosition = Vector3(0, 0.5f, 0);
+    GameObject& playerTF = e.CreateObject("PlayerTF", &heroine.transform());
+
+    GameObject& sun = e.CreateObject("Directional Light", &r);
+    sun.transform().SetEulerAngles(Vector3(50, -30, 0));
+    auto& light = sun.AddComponent<Light>();
+    GameObject& fogObj = e.CreateObject("Fog", &r);
+    fogObj.transform().localPosition = Vector3(0, 0, 120);
+    auto& fog = fogObj.AddComponent<ParticleSystem>();
+    fog.loop = true;
+    fog.duration = 4;
+    fog.rateOverTime = 6;
+    fog.startLifetime = 6;
+    fog.startSpeed = 0.5f;
+    fog.startSize = 30;
+    fog.shapeRadius = 40;
+    RenderSettings::fog = true;
+
+    // The black fade over everything: it opens the scene and closes it before a scene load.
+    GameObject& fadeCanvas = e.CreateObject("FadeCanvas", &r);
+    fadeCanvas.AddComponent<Canvas>().sortingOrder = 100;
+    GameObject& seet = e.CreateObject("BlackSeet", &fadeCanvas.transform());
+    seet.AddComponent<RectTransform>().Stretch();
+    auto& black = seet.AddComponent<Image>();
+    black.color = Color{0, 0, 0, 1};
+    black.raycastTarget = false;
+    auto& fade = seet.AddComponent<Tween>();
+    fade.id = "0";
+    fade.property = TweenProperty::Alpha;
+    fade.from = Vector4(1, 0, 0, 0);
+    fade.to = Vector4(0, 0, 0, 0);
+    fade.duration = 0.5f;
+    fade.ease = Ease::Linear;
+    seet.SetActive(false);  // the controller opens it
+
+    GameObject& pools = e.CreateObject("PoolManerger", &r);
+    auto& pm = pools.AddComponent<PoolManerger>();
+    pm.setting = hub;
+    for (int k = 0; k < std::max(1, KindCount(EnemyData::EnemyDatas, kEnemyHitEffect)); ++k)
+        pm.hitEff.push_back(MakePool(pools.transform(), "HitEff" + std::to_string(k)));
+    for (int k = 0; k < 2; ++k)
+        pm.hpBar.push_back(MakePool(pools.transform(), "HPBar" + std::to_string(k)));
+    for (int k = 0; k < 2; ++k)
+        pm.damageText.push_back(MakePool(pools.transform(), "DamageText" + std::to_string(k)));
+    for (int k = 0; k < std::max(1, KindCount(ItemData::ItemDatas, kItemBulletKind)); ++k)
+        pm.ShotObj.push_back(MakePool(pools.transform(), "PlayerShot" + std::to_string(k)));
+
+    GameObject& unitPool = e.CreateObject("PlatformPool", &r);
+    auto& platformPool = unitPool.AddComponent<Pool>();
+    platformPool.itemPrefab = "FloatUnit";
+    platformPool.startAmount = 8;
+    platformPool.setting = hub;
+
+    // The controller first: its start sequence loads the stage the builder reads when it starts.
+    GameObject& ctrlObj = e.CreateObject("GameControoler", &r);
+    auto& ctrl = ctrlObj.AddComponent<GameControoler>();
+    ctrl.setting = hub;
+    ctrl.blackSeet = fade;
+    ctrl.playerTF = playerTF;
+    ctrl.light = light;
+    ctrl.fog = fog;
+    for (const SkyLook& s : kSkies) {
+        ctrl.skybox.push_back(s.material);
+        ctrl.lightColor.push_back(Hex(s.light));
+        ctrl.fogColor.push_back(Hex(s.fogNear));
+        ctrl.fogColor.push_back(Hex(s.fogFar));
+    }
+
+    GameObject& builderObj = e.CreateObject("FloorBuilder", &r);
+    auto& builder = builderObj.AddComponent<FloorBuilder>();
+    builder.setting = hub;
+    builder.defaltZpos = 150;
+    builder.xPos = {-3.5f, 3.5f};
+    builder.zPos2 = {0, 20};
+
+    hub.gameControoler = ctrl;
+    hub.Pool = pm;
+    hub.floorBuilder = builder;
+}
+
+}  // namespace lanehop
