@@ -54,6 +54,18 @@ void EnemyScript::Register(Operations& ops) {
     ops.Add("ShowDeadEff", &EnemyScript::ShowDeadEff);
     ops.Add("CallEventCamera", &EnemyScript::CallEventCamera);
     ops.Add("Dodead", &EnemyScript::Dodead);
+    // The wave builder marks the boss it places; its death then ends the battle.
+    ops.AddRaw("SetBossFlg", [](Component* self, OpCall& call) {
+        if (!call.args.is_array() || call.args.size() != 1 ||
+            !(call.args[0].is_boolean() || call.args[0].is_number_integer())) {
+            call.error = "expects true or false";
+            return false;
+        }
+        static_cast<EnemyScript*>(self)->bossFlg =
+            call.args[0].is_boolean() ? call.args[0].get<bool>() : call.args[0].get<std::int64_t>() != 0;
+        call.result = nullptr;
+        return true;
+    });
 }
 
 SettingManerger* EnemyScript::Setting() {

@@ -46,6 +46,9 @@ void PlayerScript::Register(Operations& ops) {
     ops.Add("OffMazzleFlash1", &PlayerScript::OffMazzleFlash1);
     ops.Add("OffMazzleFlash2", &PlayerScript::OffMazzleFlash2);
     ops.Add("GetNearTarget", &PlayerScript::GetNearTarget);
+    ops.Add("GetPlayerStatsu", &PlayerScript::GetPlayerStatsu);
+    ops.Add("HideReroal", &PlayerScript::HideReroal);
+    ops.Add("ResetTarget", &PlayerScript::ResetTarget);
 }
 
 SettingManerger* PlayerScript::Setting() {
@@ -66,6 +69,14 @@ void PlayerScript::Awake() {
     GlobalParam::casualMoveFlg = false;
     defaltLoaclPos = transform().localPosition;
     GetPlayerStatsu();
+}
+
+void PlayerScript::HideReroal() {
+    if (reroalObj) reroalObj->SetActive(false);
+}
+
+void PlayerScript::OnEnable() {
+    // The battle hides and shows her at its start, which ends her routines: the search starts anew.
     StartCoroutine(EnemySarch());
 }
 

@@ -64,6 +64,10 @@ public:
     Ref<EnemyScript> tmpNoeTarget;
 
     void Awake() override;
+    void OnEnable() override;
+    // The battle's ends hide the reload sign and drop her target.
+    void HideReroal();
+    void ResetTarget() { nowTarget = nullptr; }
     void Update() override;
     void LateUpdate() override;
     void OnAnimatorIK(int layer) override;

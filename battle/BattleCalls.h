@@ -21,6 +21,7 @@ inline constexpr std::string_view kSetTargetButtonText = "SetTargetButtonText"; 
 inline constexpr std::string_view kShowTargetChangeButton = "ShowTargetChangeButton";  // (bool shown)
 // PlayerScript
 inline constexpr std::string_view kHideReroal = "HideReroal";  // hides the reload indicator
+inline constexpr std::string_view kGetPlayerStatsu = "GetPlayerStatsu";  // re-reads her values
 inline constexpr std::string_view kResetTarget = "ResetTarget";
 inline constexpr std::string_view kSetEmargencyMissionObj =
     "SetEmargencyMissionObj";  // (int index, bool shown)

@@ -101,6 +101,10 @@ void GameControoler::LoadStage() {
     // Reads the control style, the player, area and difficulty (clamped into the tables) and resets
     // the battle's counters, waves and picked-up items.
     GetState::LoadBattleState();
+    // She took her values when she woke, which may be before this battle's recompute (a battle
+    // started straight from a fresh process, or a retry after a change): take them again.
+    if (GameObject* her = FindPlayerObject(setting.get()))
+        if (Component* p = ComponentNamed(*her, "PlayerScript")) CallUp(p, ops::kGetPlayerStatsu);
     CallUp(Up(setting, &SettingManerger::gameView), ops::kSetPlayerHPBar);
     ApplySky(ChooseSky(StoredKey(Key::SkyID).GetInt(), G::areaID, G::difficultNum, G::bossBattleID));
 }

@@ -1,5 +1,7 @@
 #include "scenes/GameScene.h"
 
+#include "actors/PlayerScript.h"
+
 #include <algorithm>
 #include <string>
 
@@ -82,8 +84,10 @@ void BuildGameScene() {
     startUnit.transform().localPosition = Vector3(0, 0, 0);
     GameObject& heroine = e.CreateObject("Player", &r);
     heroine.tag = "Player";
+    heroine.layer = 8;
     heroine.transform().localPosition = Vector3(0, 0.5f, 0);
     GameObject& playerTF = e.CreateObject("PlayerTF", &heroine.transform());
+    hub.playerControoler = &heroine.AddComponent<PlayerScript>();
 
     GameObject& sun = e.CreateObject("Directional Light", &r);
     sun.transform().SetEulerAngles(Vector3(50, -30, 0));
