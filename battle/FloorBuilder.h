@@ -35,6 +35,7 @@ public:
     float zPos = 0;
     std::array<float, 2> xPos = {-4, 4};
     std::array<float, 2> zPos2 = {0, 10};
+    std::array<float, 2> maxYpos = {0, 8};  // lowest and highest an enemy may fly
     int itemDropEnemyNum = 0;
     int bomEnemyNum = 0;
 

@@ -1,5 +1,8 @@
 #include "scenes/GameScene.h"
 
+#include "scenes/HudLayout.h"
+
+#include "actors/BattleLinks.h"
 #include "actors/PlayerScript.h"
 
 #include <algorithm>
@@ -13,6 +16,8 @@
 #include "core/SettingManerger.h"
 #include "core/tables/Tables.h"
 #include "platform/Canvas.h"
+#include "platform/Collider.h"
+#include "platform/Rigidbody.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/ParticleSystem.h"
@@ -88,6 +93,16 @@ void BuildGameScene() {
     heroine.transform().localPosition = Vector3(0, 0.5f, 0);
     GameObject& playerTF = e.CreateObject("PlayerTF", &heroine.transform());
     hub.playerControoler = &heroine.AddComponent<PlayerScript>();
+    // The dead line rides behind her: an enemy that reaches it leaves the battle.
+    GameObject& deadLine = e.CreateObject("DeadLine", &heroine.transform());
+    deadLine.tag = "DeadLine";
+    deadLine.transform().localPosition = Vector3(0, 0, -8);
+    auto& deadBody = deadLine.AddComponent<Rigidbody>();
+    deadBody.isKinematic = true;
+    deadBody.useGravity = false;
+    auto& deadBox = deadLine.AddComponent<BoxCollider>();
+    deadBox.isTrigger = true;
+    deadBox.size = Vector3(80, 60, 2);
 
     GameObject& sun = e.CreateObject("Directional Light", &r);
     sun.transform().SetEulerAngles(Vector3(50, -30, 0));
@@ -160,10 +175,14 @@ void BuildGameScene() {
     builder.defaltZpos = 150;
     builder.xPos = {-3.5f, 3.5f};
     builder.zPos2 = {0, 20};
+    builder.maxYpos = {0, 8};
+    // Enemies are held in the lane the builder spawns them in.
+    BattleLinks::volume = BattleVolume{builder.maxYpos, {builder.xPos[0] - 1.5f, builder.xPos[1] + 1.5f}};
 
     hub.gameControoler = ctrl;
     hub.Pool = pm;
     hub.floorBuilder = builder;
+    BuildBattleHud(root, hub);  // binds its buttons to the controller, so it comes last
 }
 
 }  // namespace lanehop
