@@ -7,6 +7,7 @@
 #include "platform/Input.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Physics.h"
+#include "platform/Screenshot.h"
 #include "platform/Tween.h"
 #include "platform/UiEvents.h"
 
@@ -23,6 +24,9 @@ void InstallPlatformServices() {
     Adverts::Install();
 }
 
-void RegisterPlatformCommands() { RegisterInputCommands(); }
+void RegisterPlatformCommands() {
+    RegisterInputCommands();
+    RegisterScreenshotCommand();
+}
 
 }  // namespace lanehop

@@ -1,0 +1,752 @@
+#include "platform/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/LineRenderer.h"
+#include "platform/Log.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
+#include "platform/RectTransform.h"
+#include "platform/RendererImpl.h"
+#include "platform/RendererMeshes.h"
+
+namespace lanehop {
+
+namespace {
+
+const Vector2 kReference{750, 1334};
+
+Color Hex(unsigned rgb) {
+    return Color{float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f,
+                 float(rgb & 255) / 255.0f, 1};
+}
+
+const char* kMeshVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 iM0;
+layout(location = 2) in vec4 iM1;
+layout(location = 3) in vec4 iM2;
+layout(location = 4) in vec4 iM3;
+layout(location = 5) in vec4 iColor;
+layout(location = 6) in vec4 iParams;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec4 vColor;
+flat out vec4 vParams;
+void main() {
+    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vColor = iColor;
+    vParams = iParams;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Flat shading from the face itself (screen-space derivatives), so meshes need no normals.
+const char* kMeshFs = R"(#version 330 core
+in vec3 vWorld;
+in vec4 vColor;
+flat in vec4 vParams;
+uniform vec3 uEye;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform vec3 uRimColor;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 outColor;
+void main() {
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    vec3 v = normalize(uEye - vWorld);
+    if (dot(n, v) < 0.0) n = -n;
+    vec3 c;
+    if (vParams.x > 0.5) {
+        c = vColor.rgb * 1.2;
+    } else {
+        float sun = max(dot(n, -uLightDir), 0.0);
+        vec3 hemi = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * 0.45;
+        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * vParams.y;
+        c = vColor.rgb * (uAmbient + hemi + uLightColor * sun * 0.85) + uRimColor * rim * 0.7;
+    }
+    float f = exp(-uFogDensity * length(uEye - vWorld));
+    c = mix(uFogColor, c, clamp(f, 0.0, 1.0));
+    outColor = vec4(c, vColor.a);
+}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSun;
+uniform vec3 uSunColor;
+uniform float uClouds;
+uniform float uStars;
+out vec4 outColor;
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), u.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), u.x), u.y);
+}
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uEye);
+    float e = dir.y;
+    vec3 c = e >= 0.0 ? mix(uHorizon, uZenith, pow(e, 0.6)) : mix(uHorizon, uGround, pow(-e, 0.5));
+    c += uSunColor * pow(max(dot(dir, uSun), 0.0), 48.0) * 0.5;
+    if (e > 0.02) {
+        vec2 p = dir.xz / (e + 0.15) * 2.0;
+        if (uStars > 0.0) {
+            vec2 cell = floor(p * 24.0);
+            float s = step(0.985, hash(cell)) * smoothstep(0.35, 0.0, length(fract(p * 24.0) - 0.5));
+            c += vec3(s * uStars * smoothstep(0.02, 0.3, e));
+        }
+        if (uClouds > 0.0) {
+            float n = noise(p) * 0.55 + noise(p * 2.3 + 7.0) * 0.3 + noise(p * 5.1 + 3.0) * 0.15;
+            float cover = smoothstep(1.0 - uClouds * 0.75, 1.05 - uClouds * 0.45, n) * smoothstep(0.02, 0.25, e);
+            c = mix(c, mix(uHorizon, vec3(1.0), 0.35) * (0.75 + 0.25 * n), cover * 0.85);
+        }
+    }
+    outColor = vec4(c, 1.0);
+}
+)";
+
+// Camera-facing soft discs; the blend (additive glow or haze) is set by the caller.
+const char* kSpriteVs = R"(#version 330 core
+layout(location = 0) in vec4 iPosSize;
+layout(location = 1) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vLocal;
+out vec4 vColor;
+void main() {
+    vec2 corner = vec2(gl_VertexID & 1, (gl_VertexID >> 1) & 1) * 2.0 - 1.0;
+    vLocal = corner;
+    vColor = iColor;
+    vec3 w = iPosSize.xyz + (uRight * corner.x + uUp * corner.y) * iPosSize.w * 0.5;
+    gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kSpriteFs = R"(#version 330 core
+in vec2 vLocal;
+in vec4 vColor;
+uniform float uHaze;
+out vec4 outColor;
+void main() {
+    float r = length(vLocal);
+    if (r >= 1.0) discard;
+    float a = (1.0 - r) * (1.0 - r);
+    if (uHaze > 0.5)
+        outColor = vec4(vColor.rgb, vColor.a * a * 0.25);
+    else
+        outColor = vec4(vColor.rgb * vColor.a * a, 1.0);
+}
+)";
+
+const char* kLineVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kLineFs = R"(#version 330 core
+in vec4 vColor;
+out vec4 outColor;
+void main() { outColor = vColor; }
+)";
+
+void SetVec3(GLuint prog, const char* name, Vector3 v) {
+    glUniform3f(glGetUniformLocation(prog, name), v.x, v.y, v.z);
+}
+void SetVec3(GLuint prog, const char* name, Color c) {
+    glUniform3f(glGetUniformLocation(prog, name), c.r, c.g, c.b);
+}
+void SetMat4(GLuint prog, const char* name, const Matrix4& m) {
+    glUniformMatrix4fv(glGetUniformLocation(prog, name), 1, GL_FALSE, &m[0][0]);
+}
+
+Color Scale(Color c, float k) {
+    return Color{c.r * k, c.g * k, c.b * k, c.a};
+}
+
+bool InMask(int mask, int layer) {
+    return layer < 0 || layer > 31 || (mask & (1 << layer)) != 0;
+}
+
+// The sun: the first directional light, else one from above and behind in the sky's light colour.
+void Sun(Vector3& dir, Color& color) {
+    dir = glm::normalize(QuaternionEuler(50, -30, 0) * Vector3(0, 0, 1));
+    color = RenderSettings::lightColor;
+    std::vector<Light*> lights;
+    Engine::Get().FindObjectsOfType<Light>(lights);
+    for (Light* l : lights) {
+        if (l->type != Light::Type::Directional) continue;
+        dir = glm::normalize(l->transform().forward());
+        color = Scale(l->color, l->intensity);
+        return;
+    }
+}
+
+}  // namespace
+
+Viewport FitReference(int w, int h, Vector2 reference) {
+    if (w <= 0 || h <= 0) return Viewport{};
+    if (!(reference.x > 0 && reference.y > 0)) reference = kReference;
+    double aspect = double(reference.x) / double(reference.y);
+    int vw = w, vh = int(std::lround(double(w) / aspect));
+    if (vh > h) {
+        vh = h;
+        vw = int(std::lround(double(h) * aspect));
+    }
+    vw = std::clamp(vw, 1, w);
+    vh = std::clamp(vh, 1, h);
+    return Viewport{(w - vw) / 2, (h - vh) / 2, vw, vh};
+}
+
+SkyLook SkyFor(int skyId) {
+    switch (skyId) {
+        case 0:  // morning, clear
+            return {Hex(0x7fb4e6), Hex(0xffd9b8), Hex(0x8c95a8), 0.1f, 0};
+        case 7:  // morning, cloudy
+            return {Hex(0x9bb3c8), Hex(0xf0ddd0), Hex(0x8f95a0), 0.75f, 0};
+        case 3:  // day, cloudy
+            return {Hex(0x86a6c4), Hex(0xdfe7ee), Hex(0x8e9aa6), 0.8f, 0};
+        case 5:  // evening, clear
+            return {Hex(0x3c4f8f), Hex(0xff9a5c), Hex(0x5a4660), 0.1f, 0.1f};
+        case 8:  // evening, cloudy
+            return {Hex(0x4f5680), Hex(0xe59a78), Hex(0x5c4c5e), 0.75f, 0};
+        case 2:  // night, clear
+            return {Hex(0x060b24), Hex(0x243a78), Hex(0x0c1024), 0, 1};
+        case 4:  // night, cloudy
+            return {Hex(0x10142a), Hex(0x333d62), Hex(0x111522), 0.7f, 0.25f};
+        case 6:  // the crimson sky of the last battles
+            return {Hex(0x2a0410), Hex(0xd8283a), Hex(0x3a0812), 0.45f, 0};
+        default:  // day, clear
+            return {Hex(0x2f7fe0), Hex(0xbfe2ff), Hex(0x7d9bb5), 0, 0};
+    }
+}
+
+ViewSetup ViewOf(const Camera* cam, float aspect) {
+    ViewSetup v;
+    if (cam) {
+        v.view = cam->viewMatrix();
+        v.proj = cam->projectionMatrix(aspect);
+        v.eye = cam->transform().position();
+        v.cullingMask = cam->cullingMask;
+        v.clear = cam->clearFlags;
+        v.background = cam->backgroundColor;
+    } else {
+        // The stand-in: behind and above the start of the lane, looking down it.
+        v.eye = Vector3(0, 5.5f, -9);
+        v.view = glm::lookAtLH(v.eye, Vector3(0, 1.5f, 14), Vector3(0, 1, 0));
+        v.proj = glm::perspectiveLH(glm::radians(60.0f), aspect, 0.3f, 1000.0f);
+    }
+    Matrix4 inv = glm::inverse(v.view);
+    v.right = glm::normalize(Vector3(inv[0]));
+    v.up = glm::normalize(Vector3(inv[1]));
+    v.forward = glm::normalize(Vector3(inv[2]));
+    return v;
+}
+
+Vector3 WorldToViewport(const Vector3& world) {
+    float aspect = kReference.x / kReference.y;
+    if (Camera* c = Camera::main()) return c->WorldToViewportPoint(world, aspect);
+    std::vector<Camera*> all;
+    Camera::AllCameras(all);
+    for (Camera* c : all)
+        if (c->targetTexture.empty()) return c->WorldToViewportPoint(world, aspect);
+    ViewSetup v = ViewOf(nullptr, aspect);
+    Vector4 clip = v.proj * v.view * Vector4(world, 1);
+    float w = std::fabs(clip.w) > 1e-12f ? clip.w : 1e-12f;
+    return Vector3(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, glm::dot(world - v.eye, v.forward));
+}
+
+bool FollowWorldPoint(RectTransform& rt, const Vector3& world, Vector2 offset) {
+    return PlaceAtWorldPoint(
+        rt, world, [](const Vector3& p) { return WorldToViewport(p); }, offset);
+}
+
+// --- render targets
+
+void RenderTarget::Ensure(int w, int h) {
+    if (fbo && width == w && height == h) return;
+    Release();
+    width = w;
+    height = h;
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        LogError("render target {}x{} is incomplete", w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RenderTarget::Release() {
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (color) glDeleteTextures(1, &color);
+    if (depth) glDeleteRenderbuffers(1, &depth);
+    fbo = color = depth = 0;
+    width = height = 0;
+}
+
+// --- the renderer
+
+Renderer& Renderer::Get() {
+    static auto* r = new Renderer();
+    return *r;
+}
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::Init(std::string& error) {
+    if (ready_) return true;
+    int version = GlVersion();
+    if (!epoxy_is_desktop_gl() || version < 33) {
+        error = "OpenGL 3.3 core is needed; this context offers " + std::to_string(version / 10) + "." +
+                std::to_string(version % 10) + (epoxy_is_desktop_gl() ? "" : " ES");
+        return false;
+    }
+    if (!impl_->InitScene(error) || !impl_->InitUi(error)) {
+        impl_->ReleaseAll();
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+void Renderer::Shutdown() {
+    if (!ready_) return;
+    impl_->ReleaseAll();
+    impl_ = std::make_unique<Impl>();
+    ready_ = false;
+}
+
+void Renderer::SetSceneResolution(int width, int height) {
+    impl_->fixedSceneW = std::max(0, width);
+    impl_->fixedSceneH = std::max(0, height);
+}
+
+int Renderer::sceneWidth() const {
+    return impl_->scene.width;
+}
+int Renderer::sceneHeight() const {
+    return impl_->scene.height;
+}
+
+void Renderer::CreateRenderTexture(const std::string& name, int width, int height) {
+    if (!ready_ || width < 1 || height < 1) {
+        LogWarn("render texture {} {}x{} not made", name, width, height);
+        return;
+    }
+    impl_->textures[name].Ensure(width, height);
+}
+
+bool Renderer::HasRenderTexture(const std::string& name) const {
+    return impl_->textures.count(name) > 0;
+}
+
+void Renderer::DrawFrame(int w, int h) {
+    if (!ready_ || w < 1 || h < 1) return;
+    stats_ = Stats{};
+    Impl& m = *impl_;
+    Viewport vp = FitReference(w, h);
+    m.viewport = vp;
+
+    int sw = m.fixedSceneW > 0 && m.fixedSceneH > 0
+                 ? m.fixedSceneW
+                 : std::max(1, int(std::lround(vp.width * std::clamp(renderScale, 0.05f, 1.0f))));
+    int sh = m.fixedSceneW > 0 && m.fixedSceneH > 0
+                 ? m.fixedSceneH
+                 : std::max(1, int(std::lround(vp.height * std::clamp(renderScale, 0.05f, 1.0f))));
+    m.scene.Ensure(sw, sh);
+
+    m.Gather();
+    std::vector<Camera*> cams;
+    Camera::AllCameras(cams);
+    bool screenDrawn = false;
+    for (Camera* c : cams) {
+        RenderTarget* target = &m.scene;
+        if (!c->targetTexture.empty()) {
+            auto it = m.textures.find(c->targetTexture);
+            if (it == m.textures.end()) continue;  // nothing made it yet: nothing to draw into
+            target = &it->second;
+        } else {
+            screenDrawn = true;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
+        m.DrawView(ViewOf(c, float(target->width) / float(target->height)), target->width, target->height,
+                   stats_);
+    }
+    if (!screenDrawn) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m.scene.fbo);
+        m.DrawView(ViewOf(nullptr, float(sw) / float(sh)), sw, sh, stats_);
+    }
+
+    // The window: black bars, the 3D view scaled into the fitted rect, the canvases on top.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
+    glBlitFramebuffer(0, 0, sw, sh, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m.DrawCanvases(vp, stats_);
+}
+
+bool Renderer::ReadPixels(int w, int h, std::vector<unsigned char>& rgba) const {
+    if (!ready_ || w < 1 || h < 1) return false;
+    rgba.assign(std::size_t(w) * std::size_t(h) * 4, 0);
+    std::vector<unsigned char> rows(rgba.size());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    std::size_t stride = std::size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&rgba[std::size_t(y) * stride], &rows[std::size_t(h - 1 - y) * stride], stride);
+    return glGetError() == GL_NO_ERROR;
+}
+
+// --- the scene pass
+
+bool Renderer::Impl::InitScene(std::string& error) {
+    meshProgram = BuildProgram(kMeshVs, kMeshFs, error);
+    if (!meshProgram) return false;
+    skyProgram = BuildProgram(kSkyVs, kSkyFs, error);
+    if (!skyProgram) return false;
+    spriteProgram = BuildProgram(kSpriteVs, kSpriteFs, error);
+    if (!spriteProgram) return false;
+    lineProgram = BuildProgram(kLineVs, kLineFs, error);
+    if (!lineProgram) return false;
+
+    glGenVertexArrays(1, &emptyVao);
+    glGenBuffers(1, &instanceVbo);
+    std::vector<Vector3> tris;
+    for (int p = 0; p < kPrimitiveCount; ++p) {
+        BuildPrimitive(Primitive(p), tris);
+        meshVertices[p] = int(tris.size());
+        glGenVertexArrays(1, &meshVao[p]);
+        glBindVertexArray(meshVao[p]);
+        glGenBuffers(1, &meshVbo[p]);
+        glBindBuffer(GL_ARRAY_BUFFER, meshVbo[p]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(tris.size() * sizeof(Vector3)), tris.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (int i = 0; i < 6; ++i) {
+            glEnableVertexAttribArray(GLuint(1 + i));
+            glVertexAttribDivisor(GLuint(1 + i), 1);
+        }
+    }
+    glGenVertexArrays(1, &spriteVao);
+    glBindVertexArray(spriteVao);
+    glGenBuffers(1, &spriteVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), nullptr);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(SpriteInstance), (void*)(4 * sizeof(float)));
+    glVertexAttribDivisor(0, 1);
+    glVertexAttribDivisor(1, 1);
+    glGenVertexArrays(1, &lineVao);
+    glBindVertexArray(lineVao);
+    glGenBuffers(1, &lineVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), (void*)(3 * sizeof(float)));
+    glBindVertexArray(0);
+    return glGetError() == GL_NO_ERROR || (error = "GL error while making the scene's buffers", false);
+}
+
+void Renderer::Impl::Gather() {
+    for (auto& v : opaque)
+        v.clear();
+    for (auto& v : opaqueLayers)
+        v.clear();
+    translucent.clear();
+    glow.clear();
+    haze.clear();
+    glowLayers.clear();
+    hazeLayers.clear();
+    lineVerts.clear();
+
+    std::vector<MeshRenderer*> parts;
+    Engine::Get().FindObjectsOfType<MeshRenderer>(parts);
+    for (MeshRenderer* r : parts) {
+        Matrix4 w = r->worldMatrix();
+        MeshInstance inst;
+        std::memcpy(inst.model, &w[0][0], sizeof inst.model);
+        Color c = r->color;
+        inst.color[0] = c.r, inst.color[1] = c.g, inst.color[2] = c.b,
+        inst.color[3] = std::clamp(c.a, 0.0f, 1.0f);
+        inst.params[0] = r->emissive ? 1.0f : 0.0f;
+        inst.params[1] = r->castsRim ? 1.0f : 0.0f;
+        inst.params[2] = inst.params[3] = 0;
+        int p = int(r->primitive);
+        int layer = r->gameObject().layer;
+        if (c.a < 0.999f) {
+            translucent.push_back({0, p, inst, layer});
+        } else {
+            opaque[p].push_back(inst);
+            opaqueLayers[p].push_back(layer);
+        }
+        if (r->emissive) {
+            // A soft halo around what glows (weak points, shots).
+            Vector3 centre(w[3]);
+            float extent = std::max(
+                {glm::length(Vector3(w[0])), glm::length(Vector3(w[1])), glm::length(Vector3(w[2]))});
+            glow.push_back({{centre.x, centre.y, centre.z}, extent * 2.4f, {c.r, c.g, c.b, 0.45f * c.a}});
+            glowLayers.push_back(layer);
+        }
+    }
+
+    std::vector<ParticleSystem*> systems;
+    Engine::Get().FindObjectsOfType<ParticleSystem>(systems);
+    for (ParticleSystem* s : systems) {
+        // Big, slow particles are mist and smoke: blended softly, not added, so they never burn white.
+        bool mist = s->startSize >= 8;
+        int layer = s->gameObject().layer;
+        for (const Particle& p : s->particles()) {
+            SpriteInstance si{{p.position.x, p.position.y, p.position.z},
+                              p.size,
+                              {p.color.r, p.color.g, p.color.b, p.color.a}};
+            (mist ? haze : glow).push_back(si);
+            (mist ? hazeLayers : glowLayers).push_back(layer);
+        }
+    }
+}
+
+void Renderer::Impl::DrawView(const ViewSetup& v, int width, int height, Stats& stats) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    Matrix4 vpm = v.proj * v.view;
+    SkyLook sky = SkyFor(RenderSettings::skyId);
+    Vector3 sunDir;
+    Color sunColor;
+    Sun(sunDir, sunColor);
+
+    switch (v.clear) {
+        case Camera::ClearFlags::Skybox:
+        case Camera::ClearFlags::SolidColor:
+            glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case Camera::ClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case Camera::ClearFlags::Nothing:
+            break;
+    }
+    if (v.clear == Camera::ClearFlags::Skybox) {
+        glDepthMask(GL_FALSE);
+        glUseProgram(skyProgram);
+        SetMat4(skyProgram, "uInvViewProj", glm::inverse(vpm));
+        SetVec3(skyProgram, "uEye", v.eye);
+        SetVec3(skyProgram, "uZenith", sky.zenith);
+        SetVec3(skyProgram, "uHorizon", sky.horizon);
+        SetVec3(skyProgram, "uGround", sky.ground);
+        SetVec3(skyProgram, "uSun", -sunDir);
+        SetVec3(skyProgram, "uSunColor", sunColor);
+        glUniform1f(glGetUniformLocation(skyProgram, "uClouds"), sky.clouds);
+        glUniform1f(glGetUniformLocation(skyProgram, "uStars"), sky.stars);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+        glDepthMask(GL_TRUE);
+    }
+
+    // Opaque parts, one instanced draw per primitive.
+    glUseProgram(meshProgram);
+    SetMat4(meshProgram, "uViewProj", vpm);
+    SetVec3(meshProgram, "uEye", v.eye);
+    SetVec3(meshProgram, "uLightDir", sunDir);
+    SetVec3(meshProgram, "uLightColor", sunColor);
+    SetVec3(meshProgram, "uAmbient", RenderSettings::ambientLight);
+    SetVec3(meshProgram, "uSkyColor", sky.zenith);
+    SetVec3(meshProgram, "uGroundColor", sky.ground);
+    SetVec3(meshProgram, "uRimColor", sky.horizon);
+    SetVec3(meshProgram, "uFogColor", RenderSettings::fogColor);
+    glUniform1f(glGetUniformLocation(meshProgram, "uFogDensity"),
+                RenderSettings::fog ? std::max(0.0f, RenderSettings::fogDensity) : 0.0f);
+
+    auto drawRun = [&](int p, const MeshInstance* data, int count) {
+        glBindVertexArray(meshVao[p]);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(MeshInstance)), data, GL_STREAM_DRAW);
+        for (int i = 0; i < 6; ++i)
+            glVertexAttribPointer(GLuint(1 + i), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                  (void*)(std::size_t(i) * 4 * sizeof(float)));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices[p], count);
+        ++stats.drawCalls;
+        stats.meshParts += count;
+    };
+    for (int p = 0; p < kPrimitiveCount; ++p) {
+        const auto& all = opaque[p];
+        if (all.empty()) continue;
+        if (v.cullingMask == -1) {
+            drawRun(p, all.data(), int(all.size()));
+            continue;
+        }
+        scratch.clear();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (InMask(v.cullingMask, opaqueLayers[p][i])) scratch.push_back(all[i]);
+        if (!scratch.empty()) drawRun(p, scratch.data(), int(scratch.size()));
+    }
+
+    // Glow and particles: added on top, read the depth but never write it.
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glUseProgram(spriteProgram);
+    SetMat4(spriteProgram, "uViewProj", vpm);
+    SetVec3(spriteProgram, "uRight", v.right);
+    SetVec3(spriteProgram, "uUp", v.up);
+    glBindVertexArray(spriteVao);
+    auto drawSprites = [&](const std::vector<SpriteInstance>& all, const std::vector<int>& layers,
+                           bool isHaze) {
+        const std::vector<SpriteInstance>* list = &all;
+        std::vector<SpriteInstance> kept;
+        if (v.cullingMask != -1) {
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (InMask(v.cullingMask, layers[i])) kept.push_back(all[i]);
+            list = &kept;
+        }
+        if (list->empty()) return;
+        glUniform1f(glGetUniformLocation(spriteProgram, "uHaze"), isHaze ? 1.0f : 0.0f);
+        if (isHaze)
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        else
+            glBlendFunc(GL_ONE, GL_ONE);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->size() * sizeof(SpriteInstance)), list->data(),
+                     GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(list->size()));
+        ++stats.drawCalls;
+        stats.particles += int(list->size());
+    };
+    drawSprites(haze, hazeLayers, true);
+
+    // Translucent parts (float units), far to near.
+    if (!translucent.empty()) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(meshProgram);
+        for (auto& t : translucent) {
+            Vector3 c(t.inst.model[12], t.inst.model[13], t.inst.model[14]);
+            t.distance = InMask(v.cullingMask, t.layer) ? glm::dot(c - v.eye, v.forward) : -1e30f;
+        }
+        std::sort(translucent.begin(), translucent.end(),
+                  [](const Translucent& a, const Translucent& b) { return a.distance > b.distance; });
+        std::size_t i = 0;
+        while (i < translucent.size() && translucent[i].distance > -1e29f) {
+            std::size_t j = i;
+            scratch.clear();
+            while (j < translucent.size() && translucent[j].primitive == translucent[i].primitive &&
+                   translucent[j].distance > -1e29f)
+                scratch.push_back(translucent[j++].inst);
+            drawRun(translucent[i].primitive, scratch.data(), int(scratch.size()));
+            i = j;
+        }
+    }
+
+    glUseProgram(spriteProgram);
+    glBindVertexArray(spriteVao);
+    drawSprites(glow, glowLayers, false);
+
+    // Two-point lines: flat ribbons turned towards the camera.
+    std::vector<LineRenderer*> lines;
+    Engine::Get().FindObjectsOfType<LineRenderer>(lines);
+    lineVerts.clear();
+    for (LineRenderer* l : lines) {
+        if (!InMask(v.cullingMask, l->gameObject().layer)) continue;
+        Vector3 a = l->WorldPosition(0), b = l->WorldPosition(1);
+        Vector3 along = b - a;
+        if (glm::length(along) < 1e-6f) continue;
+        Vector3 side = glm::cross(along, (a + b) * 0.5f - v.eye);
+        if (glm::length(side) < 1e-6f) side = v.right;
+        side = glm::normalize(side) * (l->width * 0.5f);
+        Vector3 q[6] = {a - side, a + side, b + side, a - side, b + side, b - side};
+        for (const Vector3& p : q) {
+            lineVerts.insert(lineVerts.end(),
+                             {p.x, p.y, p.z, l->color.r, l->color.g, l->color.b, l->color.a});
+        }
+    }
+    if (!lineVerts.empty()) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(lineProgram);
+        SetMat4(lineProgram, "uViewProj", vpm);
+        glBindVertexArray(lineVao);
+        glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lineVerts.size() * sizeof(float)), lineVerts.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(lineVerts.size() / 7));
+        ++stats.drawCalls;
+    }
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void Renderer::Impl::ReleaseAll() {
+    for (GLuint p : {meshProgram, skyProgram, spriteProgram, lineProgram, uiProgram})
+        if (p) glDeleteProgram(p);
+    glDeleteVertexArrays(kPrimitiveCount, meshVao.data());
+    glDeleteBuffers(kPrimitiveCount, meshVbo.data());
+    for (GLuint* vao : {&emptyVao, &spriteVao, &lineVao, &uiVao})
+        if (*vao) glDeleteVertexArrays(1, vao);
+    for (GLuint* b : {&instanceVbo, &spriteVbo, &lineVbo, &uiVbo})
+        if (*b) glDeleteBuffers(1, b);
+    if (atlasTex) glDeleteTextures(1, &atlasTex);
+    scene.Release();
+    for (auto& [name, t] : textures)
+        t.Release();
+    textures.clear();
+    ReleaseFont();
+}
+
+}  // namespace lanehop

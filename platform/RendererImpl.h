@@ -1,0 +1,125 @@
+// platform/RendererImpl.h — the renderer's GL state, shared by its scene and canvas passes.
+#pragma once
+#include <array>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/GlShader.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Renderer.h"
+#include "platform/SceneRendering.h"
+
+namespace lanehop {
+
+struct RenderTarget {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+    void Ensure(int w, int h);
+    void Release();
+};
+
+struct MeshInstance {
+    float model[16];
+    float color[4];
+    float params[4];  // x emissive, y rim
+};
+
+struct SpriteInstance {
+    float position[3];
+    float size;
+    float color[4];
+};
+
+struct UiVertex {
+    float x, y;        // reference units
+    float u, v;        // atlas
+    float lx, ly;      // 0..1 across the quad
+    float r, g, b, a;  // straight alpha
+    float mode, fill, origin, clockwise;
+};
+
+// A glyph in the atlas, in pixels of the size it was drawn at.
+struct AtlasGlyph {
+    int x = 0, y = 0, width = 0, height = 0;
+    int left = 0, top = 0;
+    bool present = false;
+};
+
+struct ViewSetup {
+    Matrix4 view{1}, proj{1};
+    Vector3 eye{0, 0, 0}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+    int cullingMask = -1;
+    Camera::ClearFlags clear = Camera::ClearFlags::Skybox;
+    Color background;
+};
+
+struct Renderer::Impl {
+    // --- scene
+    GLuint meshProgram = 0, skyProgram = 0, spriteProgram = 0, lineProgram = 0, uiProgram = 0;
+    GLuint emptyVao = 0;
+    std::array<GLuint, kPrimitiveCount> meshVao{}, meshVbo{};
+    std::array<int, kPrimitiveCount> meshVertices{};
+    GLuint instanceVbo = 0;
+    GLuint spriteVao = 0, spriteVbo = 0;
+    GLuint lineVao = 0, lineVbo = 0;
+    RenderTarget scene;
+    int fixedSceneW = 0, fixedSceneH = 0;
+    std::map<std::string, RenderTarget, std::less<>> textures;
+
+    std::array<std::vector<MeshInstance>, kPrimitiveCount> opaque;
+    struct Translucent {
+        float distance;
+        int primitive;
+        MeshInstance inst;
+        int layer;
+    };
+    std::vector<Translucent> translucent;
+    std::array<std::vector<int>, kPrimitiveCount> opaqueLayers;
+    std::vector<MeshInstance> scratch;
+    std::vector<SpriteInstance> glow, haze;
+    std::vector<int> glowLayers, hazeLayers;
+    std::vector<float> lineVerts;
+
+    // --- canvases
+    GLuint uiVao = 0, uiVbo = 0, atlasTex = 0;
+    static constexpr int kAtlasSize = 2048;
+    int shelfX = 0, shelfY = 0, shelfH = 0;
+    std::unordered_map<std::uint64_t, AtlasGlyph> glyphs;
+    void* ftLibrary = nullptr;
+    void* ftFace = nullptr;
+    std::string facePath;
+    int facePixels = 0;
+    std::vector<UiVertex> ui;
+    GLuint boundTexture = 0;
+    float uiScale = 1;  // pixels per reference unit
+    Viewport viewport;
+    Vector2 canvasSize{750, 1334};
+
+    bool InitScene(std::string& error);
+    bool InitUi(std::string& error);
+    void ReleaseAll();
+
+    void Gather();
+    void DrawView(const ViewSetup& v, int width, int height, Stats& stats);
+    void DrawCanvases(const Viewport& vp, Stats& stats);
+
+    // canvas helpers
+    void FlushUi(Stats& stats);
+    void UseTexture(GLuint tex, Stats& stats);
+    void PushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                  const Color& c, float mode, float fill = -1, float origin = 0, float clockwise = 1);
+    const AtlasGlyph* Glyph(char32_t cp, int pixels, Stats& stats);
+    void DrawTextRun(const struct TextLayoutResult& layout, float rx, float ry, const Color& tint,
+                     bool outline, Stats& stats);
+    void DrawLabel(std::string_view text, float x, float y, float width, float height, int size,
+                   const Color& color, Stats& stats);
+    void DrawAdverts(Stats& stats);
+    void ReleaseFont();
+    bool OpenFace();
+};
+
+ViewSetup ViewOf(const Camera* cam, float aspect);
+
+}  // namespace lanehop

@@ -1,0 +1,14 @@
+// platform/RendererMeshes.h — the primitives' geometry, made in code: triangle lists of positions in
+// the unit box (-0.5 … 0.5 on each axis), low-poly so flat shading shows the facets.
+#pragma once
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/MeshRenderer.h"
+
+namespace lanehop {
+
+// Three positions per triangle; no normals, the shader takes them from the faces.
+void BuildPrimitive(Primitive p, std::vector<Vector3>& triangles);
+
+}  // namespace lanehop

@@ -1,0 +1,454 @@
+// The canvas pass of the renderer: images, texts from a glyph atlas, sliders, the house advert.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "platform/Adverts.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/Font.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Log.h"
+#include "platform/RectTransform.h"
+#include "platform/RendererImpl.h"
+#include "platform/Slider.h"
+#include "platform/Text.h"
+#include "platform/TextLayout.h"
+
+namespace lanehop {
+
+namespace {
+
+constexpr float kSolid = 0, kGlyph = 1, kDisc = 2, kTexture = 4;
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aParams;
+uniform vec2 uCanvas;
+out vec2 vUv;
+out vec2 vLocal;
+out vec4 vColor;
+flat out vec4 vParams;
+void main() {
+    vUv = aUv;
+    vLocal = aLocal;
+    vColor = aColor;
+    vParams = aParams;
+    gl_Position = vec4(aPos / uCanvas * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// mode: 0 plain, 1 glyph coverage, 2 disc, 4 texture. fill >= 0: a radial fill from origin.
+const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vColor;
+flat in vec4 vParams;
+uniform sampler2D uTex;
+out vec4 outColor;
+void main() {
+    int mode = int(vParams.x + 0.5);
+    vec3 rgb = vColor.rgb;
+    float a = 1.0;
+    if (mode == 1) {
+        a = texture(uTex, vUv).r;
+    } else if (mode == 2) {
+        float r = length(vLocal * 2.0 - 1.0);
+        float aa = max(fwidth(r), 1e-4);
+        a = 1.0 - smoothstep(1.0 - aa, 1.0, r);
+    } else if (mode == 4) {
+        vec4 t = texture(uTex, vUv);
+        rgb *= t.rgb;
+        a = t.a;
+    }
+    if (vParams.y >= 0.0) {
+        vec2 d = vLocal - 0.5;
+        int o = int(vParams.z + 0.5);
+        vec2 dir = o == 0 ? vec2(0, -1) : o == 1 ? vec2(1, 0) : o == 2 ? vec2(0, 1) : vec2(-1, 0);
+        float t = atan(d.x * dir.y - d.y * dir.x, dot(d, dir));
+        if (vParams.w < 0.5) t = -t;
+        if (t < 0.0) t += 6.2831853;
+        if (t / 6.2831853 > vParams.y) discard;
+    }
+    outColor = vec4(rgb, vColor.a * a);
+}
+)";
+
+float Luma(const Color& c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+bool IsDiscSprite(const std::string& s) {
+    std::string l(s);
+    std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return l.find("circle") != std::string::npos || l.find("disc") != std::string::npos ||
+           l.find("dot") != std::string::npos;
+}
+
+}  // namespace
+
+bool Renderer::Impl::InitUi(std::string& error) {
+    uiProgram = BuildProgram(kUiVs, kUiFs, error);
+    if (!uiProgram) return false;
+    glGenVertexArrays(1, &uiVao);
+    glBindVertexArray(uiVao);
+    glGenBuffers(1, &uiVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UiVertex, x));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UiVertex, u));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UiVertex, lx));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UiVertex, r));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UiVertex, mode));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlasTex);
+    glBindTexture(GL_TEXTURE_2D, atlasTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<unsigned char> zero(std::size_t(kAtlasSize) * kAtlasSize, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Texel (0,0) stays covered, so plain quads can share the atlas with glyphs.
+    unsigned char full[4] = {255, 255, 255, 255};
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RED, GL_UNSIGNED_BYTE, full);
+    shelfX = 4;
+    Font::Install();
+    return glGetError() == GL_NO_ERROR || (error = "GL error while making the canvas buffers", false);
+}
+
+bool Renderer::Impl::OpenFace() {
+    const std::string& path = Font::Get().path();
+    if (!Font::Get().hasFace() || path.empty()) return false;
+    if (ftFace && facePath == path) return true;
+    ReleaseFont();
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) return false;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
+        LogWarn("glyph atlas: cannot open {}; texts are not drawn", path);
+        FT_Done_FreeType(lib);
+        facePath = path;  // not tried again every frame
+        return false;
+    }
+    ftLibrary = lib;
+    ftFace = face;
+    facePath = path;
+    facePixels = 0;
+    return true;
+}
+
+void Renderer::Impl::ReleaseFont() {
+    if (ftFace) FT_Done_Face(FT_Face(ftFace));
+    if (ftLibrary) FT_Done_FreeType(FT_Library(ftLibrary));
+    ftFace = nullptr;
+    ftLibrary = nullptr;
+    glyphs.clear();
+}
+
+const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
+    std::uint64_t key = (std::uint64_t(cp) << 12) | std::uint64_t(pixels);
+    auto it = glyphs.find(key);
+    if (it != glyphs.end()) return &it->second;
+    if (!OpenFace()) return nullptr;
+    FT_Face face = FT_Face(ftFace);
+    if (facePixels != pixels) {
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
+        facePixels = pixels;
+    }
+    AtlasGlyph g;
+    if (FT_Load_Char(face, FT_ULong(cp), FT_LOAD_RENDER) == 0) {
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        g.width = int(bm.width);
+        g.height = int(bm.rows);
+        g.left = face->glyph->bitmap_left;
+        g.top = face->glyph->bitmap_top;
+        if (g.width > 0 && g.height > 0 && g.width < kAtlasSize && g.height < kAtlasSize) {
+            if (shelfX + g.width + 1 > kAtlasSize) {
+                shelfX = 0;
+                shelfY += shelfH + 1;
+                shelfH = 0;
+            }
+            if (shelfY + g.height + 1 > kAtlasSize) {
+                // Full: start again. What this frame already queued still reads the old texels, so
+                // draw it first.
+                FlushUi(stats);
+                glyphs.clear();
+                shelfX = 4;
+                shelfY = 0;
+                shelfH = 0;
+            }
+            g.x = shelfX;
+            g.y = shelfY;
+            shelfX += g.width + 1;
+            shelfH = std::max(shelfH, g.height);
+            glBindTexture(GL_TEXTURE_2D, atlasTex);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, bm.pitch);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, g.width, g.height, GL_RED, GL_UNSIGNED_BYTE,
+                            bm.buffer);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            g.present = true;
+        }
+    }
+    return &glyphs.emplace(key, g).first->second;
+}
+
+void Renderer::Impl::PushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                              const Color& c, float mode, float fill, float origin, float clockwise) {
+    UiVertex a{x0, y0, u0, v1, 0, 0, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
+    UiVertex b{x1, y0, u1, v1, 1, 0, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
+    UiVertex d{x1, y1, u1, v0, 1, 1, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
+    UiVertex e{x0, y1, u0, v0, 0, 1, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
+    ui.insert(ui.end(), {a, b, d, a, d, e});
+}
+
+void Renderer::Impl::FlushUi(Stats& stats) {
+    if (ui.empty()) return;
+    glUseProgram(uiProgram);
+    glUniform2f(glGetUniformLocation(uiProgram, "uCanvas"), canvasSize.x, canvasSize.y);
+    glUniform1i(glGetUniformLocation(uiProgram, "uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, boundTexture ? boundTexture : atlasTex);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.size() * sizeof(UiVertex)), ui.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(ui.size()));
+    ++stats.drawCalls;
+    ui.clear();
+}
+
+void Renderer::Impl::UseTexture(GLuint tex, Stats& stats) {
+    if (tex == boundTexture) return;
+    FlushUi(stats);
+    boundTexture = tex;
+}
+
+void Renderer::Impl::DrawTextRun(const TextLayoutResult& layout, float rx, float ry, const Color& tint,
+                                 bool outline, Stats& stats) {
+    if (layout.glyphs.empty()) return;
+    int pixels = std::clamp(int(std::lround(float(layout.fontSize) * uiScale)), 4, 200);
+    float unit = float(layout.fontSize) / float(pixels);  // reference units per glyph pixel
+    const float inv = 1.0f / float(kAtlasSize);
+    // The outline first, under every glyph, so it never covers a neighbour.
+    for (int pass = outline ? 0 : 1; pass < 2; ++pass) {
+        for (const LaidGlyph& lg : layout.glyphs) {
+            const AtlasGlyph* g = Glyph(lg.cp, pixels, stats);
+            if (!g || !g->present) continue;
+            UseTexture(atlasTex, stats);
+            float x0 = rx + lg.x + float(g->left) * unit, y1 = ry + lg.y + float(g->top) * unit;
+            float x1 = x0 + float(g->width) * unit, y0 = y1 - float(g->height) * unit;
+            float u0 = float(g->x) * inv, v0 = float(g->y) * inv;
+            float u1 = float(g->x + g->width) * inv, v1 = float(g->y + g->height) * inv;
+            Color c{lg.color.r * tint.r, lg.color.g * tint.g, lg.color.b * tint.b, lg.color.a * tint.a};
+            if (pass == 0) {
+                float o = std::max(1.2f / uiScale, float(layout.fontSize) * 0.06f);
+                Color dark{0.05f, 0.06f, 0.1f, 0.8f * c.a};
+                const float dirs[8][2] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                                          {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+                for (auto& d : dirs)
+                    PushQuad(x0 + d[0] * o, y0 + d[1] * o, x1 + d[0] * o, y1 + d[1] * o, u0, v0, u1, v1, dark,
+                             kGlyph);
+            } else {
+                PushQuad(x0, y0, x1, y1, u0, v0, u1, v1, c, kGlyph);
+                ++stats.glyphs;
+            }
+        }
+    }
+}
+
+void Renderer::Impl::DrawLabel(std::string_view text, float x, float y, float width, float height, int size,
+                               const Color& color, Stats& stats) {
+    TextSettings s;
+    s.width = width;
+    s.height = height;
+    s.fontSize = size;
+    s.alignment = TextAnchor::MiddleCenter;
+    s.color = color;
+    s.truncate = false;
+    TextLayoutResult r;
+    SharedTextLayouter().Layout(text, s, r);
+    DrawTextRun(r, x, y, Color{1, 1, 1, 1}, Luma(color) > 0.45f, stats);
+}
+
+void Renderer::Impl::DrawAdverts(Stats& stats) {
+    HouseAdvertView v = HouseAdverts::Get().View();
+    float w = canvasSize.x, h = canvasSize.y;
+    if (v.bannerVisible) {
+        UseTexture(atlasTex, stats);
+        PushQuad(0, 0, w, 100, 0, 0, 0, 0, Color{0.1f, 0.14f, 0.26f, 0.95f}, kSolid);
+        PushQuad(0, 100, w, 104, 0, 0, 0, 0, Color{0.3f, 0.85f, 1, 1}, kSolid);
+        DrawLabel("LANEHOP", 0, 10, w, 80, 40, Color{1, 1, 1, 1}, stats);
+        DrawLabel("AD", w - 80, 60, 70, 36, 22, Color{1, 0.85f, 0.3f, 1}, stats);
+    }
+    if (v.panelVisible) {
+        UseTexture(atlasTex, stats);
+        PushQuad(0, 0, w, h, 0, 0, 0, 0, Color{0, 0, 0, 0.7f}, kSolid);
+        float px = 75, py = h * 0.5f - 380, pw = w - 150, ph = 760;
+        PushQuad(px, py, px + pw, py + ph, 0, 0, 0, 0, Color{0.12f, 0.16f, 0.3f, 1}, kSolid);
+        PushQuad(px, py + ph - 8, px + pw, py + ph, 0, 0, 0, 0, Color{0.3f, 0.85f, 1, 1}, kSolid);
+        const char* title = v.kind == HouseAdvertView::Kind::Rewarded ? "動画広告" : "広告";
+        DrawLabel(title, px, py + ph - 140, pw, 100, 56, Color{1, 1, 1, 1}, stats);
+        DrawLabel("LANEHOP", px, py + ph * 0.5f, pw, 120, 72, Color{0.3f, 0.85f, 1, 1}, stats);
+        UseTexture(atlasTex, stats);
+        float cx = px + pw / 2, cy = py + 170;
+        PushQuad(cx - 80, cy - 80, cx + 80, cy + 80, 0, 0, 0, 0, Color{1, 0.85f, 0.3f, 1}, kDisc);
+        DrawLabel(std::to_string(v.secondsShown), cx - 80, cy - 80, 160, 160, 90, Color{0.1f, 0.1f, 0.2f, 1},
+                  stats);
+    }
+}
+
+void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    boundTexture = atlasTex;
+
+    std::vector<Canvas*> canvases;
+    Engine::Get().FindObjectsOfType<Canvas>(canvases);
+    std::vector<Canvas*> roots;
+    for (Canvas* c : canvases) {
+        Transform* up = c->transform().parent();
+        if (!up || !up->gameObject().GetComponentInParent<Canvas>()) roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+
+    auto scissor = [&](const Rect& r) {
+        float sx = float(vp.width) / canvasSize.x, sy = float(vp.height) / canvasSize.y;
+        int x0 = int(std::floor(r.x * sx)), y0 = int(std::floor(r.y * sy));
+        int x1 = int(std::ceil((r.x + r.width) * sx)), y1 = int(std::ceil((r.y + r.height) * sy));
+        glScissor(vp.x + x0, vp.y + y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    };
+
+    std::function<void(GameObject&, const Rect&)> node = [&](GameObject& go, const Rect& clip) {
+        if (!go.activeInHierarchy() || go.destroyed()) return;
+        for (auto& comp : go.components()) {
+            if (!comp->isActiveAndEnabled()) continue;
+            if (auto* img = dynamic_cast<Image*>(comp.get())) {
+                Rect r = img->rect();
+                if (r.width <= 0 || r.height <= 0 || img->color.a <= 0) continue;
+                Color c = img->color;
+                float mode = kSolid, u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+                if (img->sprite.rfind("rt:", 0) == 0) {
+                    auto it = textures.find(img->sprite.substr(3));
+                    if (it == textures.end()) continue;
+                    UseTexture(it->second.color, stats);
+                    mode = kTexture;
+                    u0 = 0, v0 = 1, u1 = 1, v1 = 0;  // render targets are stored bottom row first
+                } else {
+                    UseTexture(atlasTex, stats);
+                    if (IsDiscSprite(img->sprite)) mode = kDisc;
+                }
+                if (img->type == Image::Type::Filled && img->fillMethod == Image::FillMethod::Radial360) {
+                    if (img->fill() <= 0) continue;
+                    PushQuad(r.x, r.y, r.x + r.width, r.y + r.height, u0, v0, u1, v1, c, mode, img->fill(),
+                             float(img->fillOrigin & 3), img->fillClockwise ? 1.0f : 0.0f);
+                } else if (img->type == Image::Type::Filled) {
+                    Rect f = img->FilledRect();
+                    if (f.width <= 0 || f.height <= 0) continue;
+                    // Texture and disc coordinates follow the whole rect, so a fill cuts, not squeezes.
+                    float a0 = (f.x - r.x) / r.width, a1 = (f.x + f.width - r.x) / r.width;
+                    float b0 = (f.y - r.y) / r.height, b1 = (f.y + f.height - r.y) / r.height;
+                    std::size_t first = ui.size();
+                    PushQuad(f.x, f.y, f.x + f.width, f.y + f.height, u0 + (u1 - u0) * a0,
+                             v0 + (v1 - v0) * (1 - b1), u0 + (u1 - u0) * a1, v0 + (v1 - v0) * (1 - b0), c,
+                             mode);
+                    for (std::size_t i = first; i < ui.size(); ++i) {
+                        ui[i].lx = a0 + (a1 - a0) * ui[i].lx;
+                        ui[i].ly = b0 + (b1 - b0) * ui[i].ly;
+                    }
+                } else {
+                    PushQuad(r.x, r.y, r.x + r.width, r.y + r.height, u0, v0, u1, v1, c, mode);
+                }
+            } else if (auto* text = dynamic_cast<Text*>(comp.get())) {
+                if (text->color.a <= 0 || text->text.empty()) continue;
+                Rect r = text->rect();
+                DrawTextRun(text->layout(), r.x, r.y, Color{1, 1, 1, 1}, Luma(text->color) > 0.45f, stats);
+            } else if (auto* slider = dynamic_cast<Slider*>(comp.get())) {
+                // A slider with no look of its own: a track, its fill and a knob.
+                if (go.GetComponentInChildren<Graphic>()) continue;
+                Rect r = RectOf(go);
+                float t = Clamp01(slider->normalizedValue());
+                bool vertical = slider->direction == Slider::Direction::BottomToTop ||
+                                slider->direction == Slider::Direction::TopToBottom;
+                bool reversed = slider->direction == Slider::Direction::RightToLeft ||
+                                slider->direction == Slider::Direction::TopToBottom;
+                UseTexture(atlasTex, stats);
+                PushQuad(r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 0, 0, Color{0.1f, 0.12f, 0.2f, 0.75f},
+                         kSolid);
+                Rect f = r;
+                if (vertical) {
+                    f.height = r.height * t;
+                    if (reversed) f.y = r.y + r.height - f.height;
+                } else {
+                    f.width = r.width * t;
+                    if (reversed) f.x = r.x + r.width - f.width;
+                }
+                PushQuad(f.x, f.y, f.x + f.width, f.y + f.height, 0, 0, 0, 0, Color{0.3f, 0.85f, 1, 1},
+                         kSolid);
+                float k = (vertical ? r.width : r.height) * 1.4f;
+                Vector2 at = vertical ? Vector2(r.x + r.width / 2, reversed ? f.y : f.y + f.height)
+                                      : Vector2(reversed ? f.x : f.x + f.width, r.y + r.height / 2);
+                PushQuad(at.x - k / 2, at.y - k / 2, at.x + k / 2, at.y + k / 2, 0, 0, 0, 0,
+                         Color{1, 1, 1, 1}, kDisc);
+            }
+        }
+        Rect inner = clip;
+        if (auto* rt = go.GetComponent<RectTransform>(); rt && rt->clipsChildren) {
+            inner = Intersect(clip, rt->rect());
+            FlushUi(stats);
+            scissor(inner);
+        }
+        for (Transform* ch : go.transform().children())
+            node(ch->gameObject(), inner);
+        if (!(inner == clip)) {
+            FlushUi(stats);
+            scissor(clip);
+        }
+    };
+
+    for (Canvas* c : roots) {
+        FlushUi(stats);
+        canvasSize = c->size();
+        uiScale = float(vp.height) / std::max(1.0f, canvasSize.y);
+        Rect all{0, 0, canvasSize.x, canvasSize.y};
+        scissor(all);
+        node(c->gameObject(), all);
+    }
+    FlushUi(stats);
+    canvasSize = Canvas::ReferenceSize();
+    uiScale = float(vp.height) / std::max(1.0f, canvasSize.y);
+    glScissor(vp.x, vp.y, vp.width, vp.height);
+    DrawAdverts(stats);
+    FlushUi(stats);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+}  // namespace lanehop

@@ -1,0 +1,244 @@
+// The renderer in an offscreen window (EGL, no X server): the sky, a lit box, the letterbox bars,
+// canvas images and text, and the window's input and pause. Skipped where no GL context can be made.
+#include "platform/Renderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/Font.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Input.h"
+#include "platform/MeshRenderer.h"
+#include "platform/RectTransform.h"
+#include "platform/SceneRendering.h"
+#include "platform/Screenshot.h"
+#include "platform/Text.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
+
+namespace lanehop {
+namespace {
+
+struct Pixel {
+    int r, g, b;
+};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Engine::Reset();
+        RenderSettings::Reset();
+        Time::Reset();
+        Input::Install();
+    }
+    void TearDown() override {
+        Window::Close();
+        Engine::Reset();
+        RenderSettings::Reset();
+        Time::Reset();
+    }
+    // False (the test skips) when no GL 3.3 context can be had here.
+    bool Open(int w, int h, std::string& why) {
+        WindowOptions o;
+        o.width = w;
+        o.height = h;
+        return Window::Open(o, why);
+    }
+    void Scene() {
+        GameObject& cam = Engine::Get().CreateObject("Main Camera");
+        cam.tag = "MainCamera";
+        cam.transform().localPosition = Vector3(0, 0, -4);
+        cam.AddComponent<Camera>();
+        GameObject& box = Engine::Get().CreateObject("Box");
+        auto& m = box.AddComponent<MeshRenderer>();
+        m.color = Color{0.9f, 0.05f, 0.05f, 1};
+        RenderSettings::skyId = 1;
+    }
+    void Capture() { ASSERT_TRUE(Window::Get()->Capture(pixels_, w_, h_)); }
+    Pixel At(int x, int y) const {
+        const unsigned char* p = &pixels_[(std::size_t(y) * std::size_t(w_) + std::size_t(x)) * 4];
+        return Pixel{p[0], p[1], p[2]};
+    }
+    static int Distance(Pixel p, Color c) {
+        return std::abs(p.r - int(c.r * 255)) + std::abs(p.g - int(c.g * 255)) +
+               std::abs(p.b - int(c.b * 255));
+    }
+    std::vector<unsigned char> pixels_;
+    int w_ = 0, h_ = 0;
+};
+
+#define OPEN_OR_SKIP(w, h)                                     \
+    do {                                                       \
+        std::string why;                                       \
+        if (!Open(w, h, why)) {                                \
+            GTEST_SKIP() << "no GL 3.3 context here: " << why; \
+        }                                                      \
+    } while (0)
+
+TEST_F(RenderTest, SkyBoxAndBarsInAWideWindow) {
+    OPEN_OR_SKIP(600, 400);
+    Scene();
+    Engine::Get().Frame(1.0 / 60);
+    EXPECT_EQ(Window::Get()->framesPresented(), 1);
+    Capture();
+    ASSERT_EQ(w_, 600);
+    ASSERT_EQ(h_, 400);
+    Viewport vp = FitReference(600, 400);  // 225 wide, centred
+
+    for (Pixel bar : {At(20, 200), At(vp.x - 3, 10), At(600 - 20, 390), At(vp.x + vp.width + 2, 200)}) {
+        EXPECT_EQ(bar.r + bar.g + bar.b, 0) << "bars are black";
+    }
+    Pixel centre = At(300, 200);
+    EXPECT_GT(centre.r, 120) << "the red box in the centre";
+    EXPECT_LT(centre.g, 60);
+    EXPECT_LT(centre.b, 60);
+
+    SkyLook sky = SkyFor(1);
+    Pixel top = At(300, 2), lower = At(300, 120);
+    EXPECT_GT(top.b, top.r) << "a day sky is blue at the top";
+    EXPECT_LT(Distance(top, sky.zenith), Distance(lower, sky.zenith)) << "the sky darkens towards the zenith";
+    EXPECT_GT(Distance(top, sky.horizon), Distance(lower, sky.horizon));
+}
+
+TEST_F(RenderTest, TallWindowHasBarsAboveAndBelow) {
+    OPEN_OR_SKIP(200, 600);
+    Scene();
+    Engine::Get().Frame(1.0 / 60);
+    Capture();
+    Viewport vp = FitReference(200, 600);
+    ASSERT_GT(vp.y, 10);
+    Pixel above = At(100, 3), below = At(100, 596), inside = At(100, 600 - vp.y - 3);
+    EXPECT_EQ(above.r + above.g + above.b, 0);
+    EXPECT_EQ(below.r + below.g + below.b, 0);
+    EXPECT_GT(inside.r + inside.g + inside.b, 60) << "the sky starts where the bar ends";
+}
+
+TEST_F(RenderTest, NightSkyDiffersFromDay) {
+    OPEN_OR_SKIP(150, 267);
+    Scene();
+    Engine::Get().Frame(1.0 / 60);
+    Capture();
+    Pixel day = At(75, 2);
+    RenderSettings::skyId = 2;
+    Capture();
+    Pixel night = At(75, 2);
+    EXPECT_LT(night.r + night.g + night.b + 120, day.r + day.g + day.b);
+}
+
+TEST_F(RenderTest, CanvasImagesAndTextDrawOnTop) {
+    OPEN_OR_SKIP(375, 667);
+    Scene();
+    GameObject& canvasObj = Engine::Get().CreateObject("Canvas");
+    canvasObj.AddComponent<Canvas>();
+    GameObject& imgObj = Engine::Get().CreateObject("Corner", &canvasObj.transform());
+    auto& rt = imgObj.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = Vector2(0, 0);
+    rt.sizeDelta = Vector2(100, 100);
+    imgObj.AddComponent<Image>().color = Color{0, 1, 0, 1};
+    GameObject& gauge = Engine::Get().CreateObject("Gauge", &canvasObj.transform());
+    auto& grt = gauge.AddComponent<RectTransform>();
+    grt.anchorMin = grt.anchorMax = grt.pivot = Vector2(1, 0);
+    grt.sizeDelta = Vector2(200, 100);
+    auto& fill = gauge.AddComponent<Image>();
+    fill.color = Color{0, 0, 1, 1};
+    fill.type = Image::Type::Filled;
+    fill.fillAmount = 0.5f;  // the left half of the rect only
+    GameObject& label = Engine::Get().CreateObject("Label", &canvasObj.transform());
+    auto& lrt = label.AddComponent<RectTransform>();
+    lrt.sizeDelta = Vector2(600, 120);
+    auto& text = label.AddComponent<Text>();
+    text.text = "ステージ 1";
+    text.fontSize = 64;
+    text.alignment = TextAnchor::MiddleCenter;
+    text.color = Color{1, 1, 1, 1};
+
+    Engine::Get().Frame(1.0 / 60);
+    Capture();
+    // 100 reference units are 50 pixels here.
+    Pixel corner = At(20, 667 - 20);
+    EXPECT_EQ(corner.g, 255);
+    EXPECT_EQ(corner.r, 0);
+    Pixel filled = At(375 - 80, 667 - 20), empty = At(375 - 20, 667 - 20);
+    EXPECT_EQ(filled.b, 255);
+    EXPECT_NE(empty.b, 255) << "the unfilled half shows what lies behind";
+    if (Font::Get().hasFace()) EXPECT_GT(Renderer::Get().stats().glyphs, 4);
+}
+
+TEST_F(RenderTest, ScreenshotWritesThePicture) {
+    OPEN_OR_SKIP(120, 214);
+    Scene();
+    Engine::Get().Frame(1.0 / 60);
+    std::string path = (std::filesystem::temp_directory_path() / "lanehop_render_test.png").string();
+    std::filesystem::remove(path);
+    std::string error;
+    ASSERT_TRUE(SaveScreenshot(path, error)) << error;
+    EXPECT_GT(std::filesystem::file_size(path), 100u);
+    std::filesystem::remove(path);
+}
+
+TEST_F(RenderTest, LowResolutionSceneScalesUp) {
+    OPEN_OR_SKIP(300, 534);
+    Scene();
+    Renderer::Get().renderScale = 0.5f;
+    Engine::Get().Frame(1.0 / 60);
+    EXPECT_EQ(Renderer::Get().sceneWidth(), 150);
+    EXPECT_EQ(Renderer::Get().sceneHeight(), 267);
+    Capture();
+    Pixel centre = At(150, 267);
+    EXPECT_GT(centre.r, 120) << "the box is still there, in bigger pixels";
+    Renderer::Get().renderScale = 1;
+}
+
+TEST_F(RenderTest, DeviceEventsReachInput) {
+    OPEN_OR_SKIP(600, 400);
+    Engine::Get().Frame(1.0 / 60);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_LEFT;
+    SDL_PushEvent(&key);
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 300;  // the centre of the picture, between the bars
+    down.button.y = 200;
+    SDL_PushEvent(&down);
+    Window::Get()->PumpEvents();
+    Engine::Get().Frame(1.0 / 60);
+    EXPECT_TRUE(Input::GetKey("left"));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    Vector2 p = Input::mousePosition();
+    EXPECT_NEAR(p.x, 375, 4);
+    EXPECT_NEAR(p.y, 667, 4);
+}
+
+TEST_F(RenderTest, LosingFocusPausesAndReturningResumes) {
+    OPEN_OR_SKIP(100, 178);
+    Time::timeScale = 0.5f;
+    Window::Get()->FocusChanged(false);
+    EXPECT_TRUE(Window::Get()->paused());
+    EXPECT_EQ(Time::timeScale, 0);
+    Window::Get()->FocusChanged(true);
+    EXPECT_FALSE(Window::Get()->paused());
+    EXPECT_EQ(Time::timeScale, 0.5f);
+}
+
+TEST_F(RenderTest, ResizeKeepsTheReferenceFitted) {
+    OPEN_OR_SKIP(300, 534);
+    Window::Get()->Resize(800, 300);
+    EXPECT_EQ(Window::Get()->drawableWidth(), 800);
+    Viewport vp = Window::Get()->viewport();
+    EXPECT_EQ(vp, FitReference(800, 300));
+    EXPECT_EQ(Screen::width, vp.width) << "the game's screen is the picture, not the bars";
+    EXPECT_EQ(Screen::height, vp.height);
+}
+
+}  // namespace
+}  // namespace lanehop
