@@ -38,6 +38,7 @@ void EnableCollider(Ref<Collider>& c, bool on) {
 
 void EnemyScript::Register(Operations& ops) {
     // Scheduled calls and animation events reach these by name.
+    RegisterAttack(ops);
     ops.Add("OffZombieRushFlg", &EnemyScript::OffZombieRushFlg);
     ops.Add("OnsuiheiidouFlg", &EnemyScript::OnsuiheiidouFlg);
     ops.Add("OnStart", &EnemyScript::OnStart);

@@ -16,6 +16,8 @@ class Animator;
 class Collider;
 class GameObject;
 class IntTable;
+class LineRenderer;
+class BoxCollider;
 class PlayerScript;
 class Rigidbody;
 class SettingManerger;
@@ -87,6 +89,19 @@ public:
     int deadInstanceEnemyID = -1;            // template: minion template and count
     int deadInstanceEnemyNum = -1;
     int instanceDeadEnemyCount = 0;
+    std::vector<Ref<GameObject>> mazzleFlash;  // template: muzzle flashes
+    int fireNum = 0;                           // template: the flash OffMazzle hides
+    Ref<LineRenderer> lerzer;                  // the beam's two points
+    Ref<GameObject> lezerPoint;                // template: beam origin, shown while it fires
+    Ref<BoxCollider> lezerHitCol;              // template: the beam's hit volume under lezerPoint
+    int lerzerType = 0;                        // template: beam pattern 0 … 6
+    float lerzaerTime = 0;
+    float lerzerMargin = 0;
+    bool attackSideFlg = false;
+    int tmpAttackId = 0;
+    Vector3 lezerHitPos{0, 0, 0};
+    Vector3 tmpVec{0, 0, 0};
+    bool shautFlg = false;
 
     // damage
     std::array<int, kStatusCount> statsuChange{};
@@ -122,6 +137,20 @@ public:
     void Off();
     void OffEnemyAttack();
     void DeadEnemyInstance();
+    // The attack moment, called by the attack animations with the attack's variant.
+    void ShowAttackEff1(int num);
+    void InstanceShotObj();
+    void STartLEzeCrutin();
+    void ShowLeser();
+    void AttackColOff();
+    void AttackEffOff0() { HideAttackEff(0); }
+    void AttackEffOff1() { HideAttackEff(1); }
+    void EndShaut() { shautFlg = false; }
+    void OffMazzle();
+    void LookPlayer();
+    // The beam's end point for the current phase; advances lerzaerTime as one tick of the sweep.
+    Vector3 LezerEnd();
+    bool LezerFiring() const { return bool(lerzerRoutine_); }
 
     // --- damage, status, death
     void HitDamage(std::int64_t damage, Vector3 vec, float hitBackKeisuu, Vector3 hitPos, int type);
@@ -152,10 +181,14 @@ public:
     static std::int64_t RollCritical(std::int64_t damage, int type, bool& critical);
 
     static void Register(Operations& ops);
+    static void RegisterAttack(Operations& ops);  // the attack's animation events and schedules
 
 private:
     Routine ColliderSwich();
     Routine SummonMinions();
+    Routine ShotLerzer();
+    void StopLerzer();
+    void HideAttackEff(int num);
     PlayerScript* Heroine();
     Vector3 HeroinePos();
     SettingManerger* Setting();
@@ -173,6 +206,7 @@ private:
     bool moveFlg_ = false;
     bool attackFlg1_ = false;
     bool counted_ = false;  // still counted in GlobalParam.enemyNum
+    RoutineHandle lerzerRoutine_;
 };
 
 }  // namespace lanehop

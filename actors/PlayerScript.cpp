@@ -49,6 +49,8 @@ void PlayerScript::Register(Operations& ops) {
     ops.Add("GetPlayerStatsu", &PlayerScript::GetPlayerStatsu);
     ops.Add("HideReroal", &PlayerScript::HideReroal);
     ops.Add("ResetTarget", &PlayerScript::ResetTarget);
+    RegisterDefence(ops);
+    RegisterClear(ops);
 }
 
 SettingManerger* PlayerScript::Setting() {
@@ -68,6 +70,7 @@ void PlayerScript::Awake() {
     if (!animeter) animeter = gameObject().GetComponent<Animator>();
     GlobalParam::casualMoveFlg = false;
     defaltLoaclPos = transform().localPosition;
+    SetupDefence();
     GetPlayerStatsu();
 }
 
@@ -78,6 +81,7 @@ void PlayerScript::HideReroal() {
 void PlayerScript::OnEnable() {
     // The battle hides and shows her at its start, which ends her routines: the search starts anew.
     StartCoroutine(EnemySarch());
+    StartAutoHeal();
 }
 
 void PlayerScript::ShowBullets() {
@@ -100,7 +104,9 @@ void PlayerScript::GetPlayerStatsu() {
     maxBulletNum = GlobalParam::bulletNum + GlobalParam::bulletNum * GlobalParam::abirty[14] / 100;
     bulletNum = maxBulletNum;
     ShowBullets();
+    StartAutoHeal();
     shotSENum = Weapon(kItemShotSound);
+    SizeMikiri();
 }
 
 void PlayerScript::AddCharge(float dt) {
@@ -155,6 +161,8 @@ void PlayerScript::Update() {
             reloadAddTime = 0;
         }
     }
+
+    TrackMikiri(dt);
 }
 
 void PlayerScript::ShowChageBar() {
@@ -169,14 +177,6 @@ void PlayerScript::ShowChageBar() {
         if (GlobalParam::controolStyle == 1) onButtonFlg = true;  // fires next frame without a touch
     }
     if (level == 0 && chageBar) chageBar->SetValue(std::fmod(chageTime, chageMaxTime) / chageMaxTime);
-}
-
-void PlayerScript::DoChageShot() {
-    chageTime = 0;
-    tmpSkillLevel = 0;
-    maxChageFlg = false;
-    if (chageBar) chageBar->SetValue(0);
-    if (chageBarImage && !chageBarColor.empty()) chageBarImage->color = chageBarColor[0];
 }
 
 bool PlayerScript::Targetable(EnemyScript* e, EnemyScript* excluded) const {

@@ -12,13 +12,17 @@
 namespace lanehop {
 
 class Animator;
+class CapsuleCollider;
 class Collider;
 class EnemyScript;
+class GameControoler;
 class GameObject;
 class Image;
+class ParticleSystem;
 class SettingManerger;
 class Slider;
 class Text;
+class Tween;
 
 class PlayerScript final : public Component {
     LANEHOP_COMPONENT(PlayerScript)
@@ -63,6 +67,37 @@ public:
     Ref<Collider> targetBouns;
     Ref<EnemyScript> tmpNoeTarget;
 
+    // defence and specials
+    Ref<GameObject> mikiriCollider;  // the near-miss volume: outside her hierarchy, it trails her
+    float mikiriSpeed = 30;
+    Vector3 mikiriVec{0, 0, 0};
+    Ref<ParticleSystem> deadBomEff;  // the trap pick-up's burst
+    bool gunParyFlg = false;
+    Ref<CapsuleCollider> playerCol;  // her body
+    bool hitDamageFlg = false;       // hit or guarded: the near-miss check fails
+    Ref<ParticleSystem> guardEff;    // the parry's spark
+    Ref<ParticleSystem> distosionFeald;
+    Ref<ParticleSystem> invisibleEff;
+    Ref<GameObject> barieerEff;
+    bool noDamageFlg = false;
+    Ref<ParticleSystem> superTimeEff;
+    bool superTimeFlg = false;
+    bool scrachFlg = false;  // the near-miss boost is on
+    Ref<ParticleSystem> scrachTimeEff;
+    Ref<GameObject> eff;  // overlay with a tween, shown during the boost
+
+    // the victory
+    Ref<GameObject> clearCameraPos;  // the camera's anchor for the pose
+    Ref<Tween> gameClearText;
+    Ref<GameObject> clearCamera;
+    Ref<GameObject> gameClearWindow;
+    Ref<GameObject> getGemObj;  // its text shows the gems won
+    std::array<Ref<GameObject>, 2> hideClearButton;
+    Ref<GameObject> nextAreaButton;
+    std::array<Ref<GameObject>, 2> emargencyMissionObj;  // 0 won, 1 failed
+    int getGemNum = 0;
+    float clearPoseTime = 3;  // the pose's end comes by then even without its animation event
+
     void Awake() override;
     void OnEnable() override;
     // The battle's ends hide the reload sign and drop her target.
@@ -70,6 +105,7 @@ public:
     void ResetTarget() { nowTarget = nullptr; }
     void Update() override;
     void LateUpdate() override;
+    void OnDestroy() override;
     void OnAnimatorIK(int layer) override;
 
     void GetPlayerStatsu();
@@ -79,22 +115,75 @@ public:
     void DoReload();
     void EndReload();
     void ShowChageBar();
-    // The charge shot itself belongs to her specials; here the gauge it spends is emptied.
+    // On release: the charge shot, when a level is charged and none is under way.
     void DoChageShot();
+
+    // --- defence (a touch of an enemy attack or a pick-up)
+    void OnTriggerEnter(Collider& other) override;
+    void HitDamage();
+    void OffHit();
+    void DoGurad();
+    void HideGuardEff();
+    void noDamageFlgOff();
+    void HideInvisibleEff();
+    // Invulnerable for `time`; the barrier goes after `hideAfter`.
+    void Invulnerable(float time, float hideAfter);
+    void DropItem(int itemID);
+    void DoDead();
+    // --- boosts
+    void DoSuperTime();
+    void EndSuperTime();
+    void DoScrach(int gunpartFlg);
+    void EndScrach();
+    // --- the charge shot
+    void OnCollider();
+    void ShotChage();
+    void EndChageShot();
+    void SwichSubWeapon();
+    void SwichNormalWeapon();
+    // The near-miss volume: at creation its size, each frame its place behind her.
+    void SizeMikiri();
+    void TrackMikiri(float dt);
     void OffMazzleFlash0() { MazzleFlash(0, false); }
     void OffMazzleFlash1() { MazzleFlash(1, false); }
     void OffMazzleFlash2() { MazzleFlash(2, false); }
+
+    // --- the victory
+    // Landing on the clear panel: the unit's position and whether she came by an air hike.
+    void StartClearAction(float x, float y, float z, bool airHikeFlg);
+    void ClearStop();
+    void HideClearText();
+
+    // What the clear booked, for the result window.
+    struct ClearRewards {
+        int getGemNum = 0;
+        bool hideClearButton = false;  // a first clear: there is nothing to go back to yet
+        bool hideNextArea = false;
+    };
+    // The clear's progress keys, mission counters, gems and picked-up items, all or nothing.
+    static ClearRewards StoreClearRewards(GameControoler* ctrl, bool emargencyFealdFlg);
 
     bool HitFlg() const;
     // Whether a touch or key is held this frame.
     static bool Held();
 
     static void Register(Operations& ops);
+    static void RegisterDefence(Operations& ops);
+    static void RegisterClear(Operations& ops);
 
 private:
     Routine EnemySarch();
     Routine InstanceShotObj();
     Routine ReloadSE();
+    Routine InstanceSkillObj();
+    Routine AutoHeal();
+    void StartAutoHeal();
+    void SetupDefence();
+    void TakeEnemyAttack(Collider& other);
+    void TakePickUp(GameObject& o, int itemID);
+    void PlayEff(Ref<ParticleSystem>& ps, bool on);
+    void ShowNumber(std::int64_t num, int kind);
+    bool SetAnimBool(const char* name, bool on);
     void AddCharge(float dt);
     void ShowBullets();
     void MazzleFlash(int i, bool on);
@@ -103,6 +192,24 @@ private:
     SettingManerger* Setting();
 
     RoutineHandle reloadSE_;
+    RoutineHandle autoHeal_;
+    float scrachAtk_ = 0;        // the attack the running near-miss boost added
+    bool ownMikiri_ = false;     // the near-miss volume was made here, not by the scene
+    bool clearFlg_ = false;      // on the clear panel
+    bool clearStopped_ = false;  // the pose ended and the rewards are booked
+};
+
+// The near-miss volume's component: an enemy attack that enters it and misses her counts as seen
+// through.
+class ScrachCollider final : public Component {
+    LANEHOP_COMPONENT(ScrachCollider)
+public:
+    Ref<PlayerScript> ps;
+
+    void OnTriggerEnter(Collider& other) override;
+    void Scrach();
+
+    static void Register(Operations& ops);
 };
 
 }  // namespace lanehop

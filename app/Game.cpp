@@ -6,8 +6,10 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/AutoPlay.h"
 #include "app/Console.h"
 #include "app/GameCommands.h"
+#include "app/WindowLoop.h"
 #include "core/CoreOperations.h"
 #include "platform/Adverts.h"
 #include "platform/Engine.h"
@@ -58,6 +60,7 @@ void SetUpGame() {
     Console::RegisterBuiltins();
     RegisterPlatformCommands();
     RegisterGameCommands();
+    RegisterAutoPlayCommands();
 }
 
 namespace {
@@ -76,8 +79,9 @@ void OpenStore(const Options& o) {
 int RunGame(const Options& options) {
     Options o = options;
     InitLog(o.logLevel);
-    if (!o.headless) {
-        std::cerr << "lanehop: no window yet in this build; running headless" << std::endl;
+    std::string noWindow;
+    if (!o.headless && !OpenGameWindow(o, noWindow)) {
+        std::cerr << "lanehop: " << noWindow << "; running headless" << std::endl;
         o.headless = true;
     }
     OpenStore(o);
@@ -86,12 +90,17 @@ int RunGame(const Options& options) {
     Random::InitState(seed);
     Adverts::disabledForRun = o.noAds;
     SetUpGame();
+    if (o.autoplay) AutoPlay::SetEnabled(true);
+    if (!o.headless) return RunWindowed(o);
+
+    // Headless with nothing to run: the bot plays a battle of the stored area, so the command
+    // shows what the game does instead of just ending.
+    if (o.script.empty()) return RunAutoplayBattle(std::cout, o.frameDt);
 
     Engine& engine = Engine::Get();
     engine.LoadScene(o.scene);
     engine.Frame(o.frameDt);
 
-    if (o.script.empty()) return 0;
     Console console(std::cout, o.frameDt);
     if (o.script == "-") return console.RunScript(std::cin, "stdin");
     std::ifstream in(o.script);

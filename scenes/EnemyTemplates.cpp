@@ -1,5 +1,7 @@
 #include "scenes/EnemyTemplates.h"
 
+#include "scenes/Visuals.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +57,19 @@ Family FamilyOf(int enemyID) {
         default:
             return enemyID >= kEnemyFirstBoss ? Family::Boss : Family::Shooter;
     }
+}
+
+std::string LookOf(Family f, int enemyID) {
+    switch (f) {
+        case Family::Walker: return "walker";
+        case Family::Flyer: return "flyer";
+        case Family::Heavy: return "heavy";
+        case Family::Shooter: return "shooter";
+        case Family::Shielded: return "shielded";
+        case Family::Minion: return "minion";
+        case Family::Boss: return "boss" + std::to_string(std::max(0, enemyID - kEnemyFirstBoss) % 9);
+    }
+    return "walker";
 }
 
 float ScaleOf(Family f) {
@@ -139,6 +154,10 @@ void BuildEnemy(GameObject& root, int enemyID, bool boss) {
     }
     col->isTrigger = true;
     AddEnemyAnimator(root, boss);
+    // What the player sees: the family's model, at the family's scale.
+    GameObject& look = Engine::Get().CreateObject("Look", &root.transform());
+    look.transform().localScale = Vector3(k);
+    AddVisuals(look, LookOf(f, enemyID));
 
     GameObject& body = Engine::Get().CreateObject("Body", &root.transform());
     GameObject& barPos = Engine::Get().CreateObject("HPBarPos", &root.transform());
@@ -192,6 +211,7 @@ void BuildEnemy(GameObject& root, int enemyID, bool boss) {
 
 // The heroine's shots: round and fast enough to read, never so fast that one step skips a body.
 void BuildPlayerShot(GameObject& root, int kind) {
+    AddVisuals(root, "shotPlayer");
     root.tag = "PlayerAttack";
     root.layer = kLayerPlayerShot;
     Rigidbody& rb = root.AddComponent<Rigidbody>();
@@ -237,6 +257,7 @@ void BuildBom(GameObject& root, bool player) {
 }
 
 void BuildEnemyShot(GameObject& root, int kind) {
+    AddVisuals(root, "shotEnemy");
     root.tag = "EnemyAttack";
     root.layer = kLayerEnemyShot;
     Rigidbody& rb = root.AddComponent<Rigidbody>();

@@ -1,6 +1,10 @@
 #include "scenes/GameScene.h"
 
+#include "scenes/EventLayout.h"
+#include "scenes/DropTemplates.h"
 #include "scenes/HudLayout.h"
+#include "scenes/Visuals.h"
+#include "story/EventControoler.h"
 
 #include "actors/BattleLinks.h"
 #include "actors/PlayerScript.h"
@@ -84,15 +88,28 @@ void BuildGameScene() {
     hub.reartyColor = {Hex("#d8d8d8"), Hex("#5fd35f"), Hex("#3fa9ff"), Hex("#c070ff"), Hex("#ffb300")};
     hub.difficultText = {"EASY", "NORMAL", "HARD", "INFERNO"};
 
-    // The heroine stands on a fixed float unit at the start of the lane until her own body is made.
+    // She stands on a fixed float unit at the start of the lane; her body is the volume enemy
+    // attacks hit.
     GameObject& startUnit = e.CreateObject("StartFloatUnit", &r);
-    startUnit.transform().localPosition = Vector3(0, 0, 0);
+    AddVisuals(startUnit, "floatUnit");
     GameObject& heroine = e.CreateObject("Player", &r);
     heroine.tag = "Player";
     heroine.layer = 8;
     heroine.transform().localPosition = Vector3(0, 0.5f, 0);
     GameObject& playerTF = e.CreateObject("PlayerTF", &heroine.transform());
+    auto& herBody = heroine.AddComponent<Rigidbody>();
+    herBody.isKinematic = true;
+    herBody.useGravity = false;
+    auto& herVolume = heroine.AddComponent<CapsuleCollider>();
+    herVolume.isTrigger = true;
+    herVolume.center = Vector3(0, 0.8f, 0);
+    herVolume.radius = 0.4f;
+    herVolume.height = 1.6f;
     hub.playerControoler = &heroine.AddComponent<PlayerScript>();
+    GameObject& herLook = e.CreateObject("Look", &heroine.transform());
+    herLook.transform().localPosition = Vector3(0, -0.5f, 0);
+    AddVisuals(herLook, "heroine");
+    hub.dropMaterial = "DropMaterial";
     // The dead line rides behind her: an enemy that reaches it leaves the battle.
     GameObject& deadLine = e.CreateObject("DeadLine", &heroine.transform());
     deadLine.tag = "DeadLine";
@@ -182,6 +199,13 @@ void BuildGameScene() {
     hub.gameControoler = ctrl;
     hub.Pool = pm;
     hub.floorBuilder = builder;
+
+    GameObject& eventObj = e.CreateObject("EventControoler", &r);
+    auto& event = eventObj.AddComponent<EventControoler>();
+    event.setting = hub;
+    hub.eventControoler = event;
+    BuildEventUi(root, event);
+
     BuildBattleHud(root, hub);  // binds its buttons to the controller, so it comes last
 }
 

@@ -75,7 +75,9 @@ protected:
 TEST_P(AllAreasTest, EveryWaveBattleReachesItsClear) {
     InitLog("warn");
     const int first = GetParam() * 10;
+    const char* only = std::getenv("LANEHOP_ONLY_AREA");
     for (int area = first; area < first + 10 && area < GameData::AreaData.rows(); ++area) {
+        if (only && std::atoi(only) != area) continue;
         for (int difficulty = 0; difficulty <= 3; ++difficulty) {
             // Inferno areas with a boss are boss battles: they need their dialogue scenes.
             if (difficulty == 3 && GameData::AreaData(area, kAreaInfernoBoss) != -1) continue;

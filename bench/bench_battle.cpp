@@ -1,0 +1,203 @@
+// A whole headless battle of the last area on inferno, played by the autoplay bot with the heroine's
+// values raised (so the battle runs to its end): how fast the game runs, what one frame costs, how
+// many objects it holds at most, and whether a steady frame allocates. Prints figures; never fails.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/AutoPlay.h"
+#include "app/Game.h"
+#include "core/GetState.h"
+#include "core/GlobalParam.h"
+#include "core/StoredKeys.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/StoredSettings.h"
+#include "platform/Time.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+
+void* Allocate(std::size_t n) {
+    ++g_allocations;
+    return std::malloc(n ? n : 1);
+}
+void* AllocateAligned(std::size_t n, std::align_val_t a) {
+    ++g_allocations;
+    std::size_t align = std::max(std::size_t(a), sizeof(void*));
+    void* p = nullptr;
+    return posix_memalign(&p, align, n ? n : 1) == 0 ? p : nullptr;
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (void* p = Allocate(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return Allocate(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return Allocate(n);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    if (void* p = AllocateAligned(n, a)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return operator new(n, a);
+}
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return AllocateAligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return AllocateAligned(n, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+
+namespace lanehop {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using STEP = GlobalParam::STEP;
+
+constexpr int kArea = 99;
+constexpr int kDifficulty = 3;
+constexpr std::uint64_t kSeed = 1;
+constexpr double kFrameDt = 1.0 / 60.0;
+constexpr double kLimitSeconds = 1800;
+constexpr double kWarmUpSeconds = 5;  // of play, after the start: pools filled, first waves placed
+
+double Percentile(std::vector<double>& v, double q) {
+    if (v.empty()) return 0;
+    std::size_t i = std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + long(i), v.end());
+    return v[i];
+}
+
+// Her values far above the area's, taken again while the battle stands by (it computes them then).
+void RaiseHeroine() {
+    GlobalParam::ATK = 1'000'000'000;
+    GlobalParam::MaxHP = GlobalParam::HP = 1'000'000'000;
+}
+
+int Run() {
+    InitLog("error");
+    StoredSettings::Use(MakeMemoryStore());
+    Random::InitState(kSeed);
+    SetUpGame();
+    GetState::GameDataInstance();
+    StoredKey(Key::NowArea).SetInt(kArea);
+    StoredKey(Key::difficultNum).SetInt(kDifficulty);
+    AutoPlay::SetEnabled(true);
+
+    Engine& engine = Engine::Get();
+    engine.LoadScene("Game");
+    const bool tty = isatty(STDERR_FILENO) == 1;
+    std::vector<double> frameMs;
+    frameMs.reserve(std::size_t(kLimitSeconds / kFrameDt) + 1);
+    std::size_t peakObjects = 0;
+    long warmFrames = 0, warmAllocations = 0, maxAllocations = 0;
+    double playSince = -1;
+    long after = -1;
+    const long limit = long(kLimitSeconds / kFrameDt);
+    const auto wallStart = Clock::now();
+    for (long frame = 0; frame < limit && after != 0; ++frame) {
+        STEP s = GlobalParam::nowStep;
+        if (s == STEP::GAMESTANDBY || s == STEP::EVENT || s == STEP::TITLE) RaiseHeroine();
+        const long allocBefore = g_allocations.load(std::memory_order_relaxed);
+        const auto t0 = Clock::now();
+        engine.Frame(kFrameDt);
+        const auto t1 = Clock::now();
+        const long allocated = g_allocations.load(std::memory_order_relaxed) - allocBefore;
+        frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        peakObjects = std::max(peakObjects, engine.ObjectCount());
+        s = GlobalParam::nowStep;
+        if (playSince < 0 && s == STEP::GAME) playSince = Time::time;
+        if (playSince >= 0 && Time::time - playSince >= kWarmUpSeconds && after < 0) {
+            ++warmFrames;
+            warmAllocations += allocated;
+            maxAllocations = std::max(maxAllocations, allocated);
+        }
+        // A few seconds more after the end: the victory pose and its rewards are part of the battle.
+        if (after < 0 && (s == STEP::GAMECLEAR || s == STEP::GAMEOVER)) after = long(5 / kFrameDt);
+        if (after > 0) --after;
+        if (tty && frame % 600 == 0)
+            std::fprintf(stderr, "\r  %s wave %d/%d kills %d, %.0f game s   ",
+                         std::string(GlobalParam::StepName(s)).c_str(), GlobalParam::waveCount,
+                         GlobalParam::maxWaveCount, GlobalParam::enemyKiillNum, Time::time);
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    if (tty) std::fprintf(stderr, "\n");
+
+    const AutoPlay& bot = AutoPlay::Get();
+    std::printf("battle area=%d difficulty=%d seed=%llu frame=%.4f s, bot playing, heroine's values raised\n",
+                kArea, kDifficulty, (unsigned long long)kSeed, kFrameDt);
+    std::printf("  ended at step %s after %.1f game seconds: kills %d, waves %d/%d\n",
+                std::string(GlobalParam::StepName(GlobalParam::nowStep)).c_str(), Time::time,
+                GlobalParam::enemyKiillNum, GlobalParam::waveCount, GlobalParam::maxWaveCount);
+    std::printf("  bot: start presses %d, drag grips %d, lane taps %d, charged shots %d, dodges %d\n",
+                bot.startPresses, bot.grips, bot.laneTaps, bot.chargeShots, bot.dodges);
+    std::printf("  game seconds per wall second: %.0f\n", wall > 0 ? Time::time / wall : 0.0);
+    const double maxMs = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
+    const double p50 = Percentile(frameMs, 0.50), p99 = Percentile(frameMs, 0.99);
+    std::printf("  frame logic+physics p50 %.3f ms  p99 %.3f ms  max %.3f ms (%zu frames)\n", p50, p99, maxMs,
+                frameMs.size());
+    std::printf("  peak objects alive: %zu\n", peakObjects);
+    std::printf("  heap allocations per frame after warm-up: %.2f (max %ld in one frame, %ld frames)\n",
+                warmFrames ? double(warmAllocations) / double(warmFrames) : 0.0, maxAllocations, warmFrames);
+    return 0;
+}
+
+}  // namespace
+}  // namespace lanehop
+
+int main() {
+    return lanehop::Run();
+}
