@@ -2,6 +2,8 @@
 
 #include "platform/Adverts.h"
 #include "platform/Animator.h"
+#include "platform/Audio.h"
+#include "platform/Audio.h"
 #include "platform/CameraShake.h"
 #include "platform/Font.h"
 #include "platform/Input.h"
@@ -22,6 +24,7 @@ void InstallPlatformServices() {
     CameraShake::Install();
     Tween::Install();
     Adverts::Install();
+    Audio::Install();
 }
 
 void RegisterPlatformCommands() {

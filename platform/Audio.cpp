@@ -1,0 +1,326 @@
+#include "platform/Audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/AudioMix.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace lanehop {
+
+using audiomix::State;
+using audiomix::Voice;
+
+namespace {
+
+// Sources alive now (main thread only), so the frame can hand their fields to the mixer.
+std::vector<AudioSource*>& Sources() {
+    static std::vector<AudioSource*> list;
+    return list;
+}
+
+std::uint32_t NextSourceId() {
+    static std::uint32_t next = 0;
+    return ++next;
+}
+
+int& ListenersEnabled() {
+    static int n = 0;
+    return n;
+}
+int& ListenersAlive() {
+    static int n = 0;
+    return n;
+}
+
+void UpdateAudibleLocked(State& s) {
+    s.audible = ListenersEnabled() > 0 || ListenersAlive() == 0;
+}
+
+audiomix::SourceParams ParamsOf(const AudioSource& a) {
+    audiomix::SourceParams p;
+    p.volume = std::isfinite(a.volume) ? std::clamp(a.volume, 0.0f, 1.0f) : 0;
+    p.pitch = std::isfinite(a.pitch) ? std::clamp(a.pitch, 0.0f, 4.0f) : 1;
+    p.loop = a.loop;
+    p.mute = a.mute;
+    p.group = a.outputAudioMixerGroup;
+    return p;
+}
+
+Voice* MainVoiceLocked(State& s, std::uint32_t id) {
+    for (Voice& v : s.voices)
+        if (v.source == id && v.main && !v.finished) return &v;
+    return nullptr;
+}
+
+void StartVoice(AudioSource& a, const ClipRef& clip, bool main, float scale, std::int64_t startAt,
+                bool skip) {
+    if (!clip) return;
+    if (!clip->LoadAudioData()) return;
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    s.sources[a.mixerId()] = ParamsOf(a);
+    if (main) audiomix::StopSourceLocked(s, a.mixerId(), true);
+    Voice v;
+    v.source = a.mixerId();
+    v.main = main;
+    v.clip = clip;
+    v.params = ParamsOf(a);
+    v.scale = std::isfinite(scale) ? std::clamp(scale, 0.0f, 4.0f) : 0;
+    v.startAt = startAt;
+    v.skipAhead = skip;
+    s.voices.push_back(std::move(v));
+}
+
+}  // namespace
+
+// --- clips
+
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int frequency,
+                                             std::vector<float> samples) {
+    auto c = std::make_shared<AudioClip>();
+    c->name_ = std::move(name);
+    c->channels_ = channels == 2 ? 2 : 1;
+    c->frequency_ = frequency > 0 ? frequency : Audio::kSampleRate;
+    c->frames_ = int(samples.size() / std::size_t(c->channels_));
+    samples.resize(std::size_t(c->frames_) * std::size_t(c->channels_));
+    c->data_ = std::move(samples);
+    c->loaded_.store(true, std::memory_order_release);
+    return c;
+}
+
+std::shared_ptr<AudioClip> AudioClip::CreateDeferred(std::string name, int channels, int frequency,
+                                                     int frames, Generator generator) {
+    auto c = std::make_shared<AudioClip>();
+    c->name_ = std::move(name);
+    c->channels_ = channels == 2 ? 2 : 1;
+    c->frequency_ = frequency > 0 ? frequency : Audio::kSampleRate;
+    c->frames_ = std::max(frames, 0);
+    c->generator_ = std::move(generator);
+    return c;
+}
+
+bool AudioClip::LoadAudioData() {
+    if (loaded()) return true;
+    std::vector<float> d;
+    if (generator_) generator_(d);
+    std::size_t want = std::size_t(frames_) * std::size_t(channels_);
+    if (d.size() != want) {
+        if (d.size() < want)
+            LogWarn("audio clip \"{}\" made {} of {} samples: the rest is silence", name_, d.size(), want);
+        d.resize(want, 0.0f);
+    }
+    data_ = std::move(d);
+    generator_ = nullptr;
+    loaded_.store(true, std::memory_order_release);
+    return true;
+}
+
+// --- sources
+
+AudioSource::AudioSource() : id_(NextSourceId()) {
+    Sources().push_back(this);
+}
+
+AudioSource::~AudioSource() {
+    std::erase(Sources(), this);
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    audiomix::StopSourceLocked(s, id_, false);
+    s.sources.erase(id_);
+}
+
+void AudioSource::Play() {
+    StartVoice(*this, clip, true, 1, -1, false);
+}
+
+void AudioSource::PlayScheduled(double dspTime) {
+    if (!std::isfinite(dspTime) || dspTime < 0) dspTime = 0;
+    StartVoice(*this, clip, true, 1, std::llround(dspTime * Audio::kSampleRate), true);
+}
+
+void AudioSource::PlayOneShot(const ClipRef& c, float volumeScale) {
+    StartVoice(*this, c, false, volumeScale, -1, false);
+}
+
+void AudioSource::Stop() {
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    audiomix::StopSourceLocked(s, id_, false);
+}
+
+void AudioSource::Pause() {
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    if (Voice* v = MainVoiceLocked(s, id_)) v->paused = true;
+}
+
+void AudioSource::UnPause() {
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    if (Voice* v = MainVoiceLocked(s, id_)) v->paused = false;
+}
+
+bool AudioSource::isPlaying() const {
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    Voice* v = MainVoiceLocked(s, id_);
+    return v && !v->paused && v->release < 0;
+}
+
+double AudioSource::time() const {
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    Voice* v = MainVoiceLocked(s, id_);
+    return v && v->clip ? v->pos / v->clip->frequency() : 0;
+}
+
+void AudioSource::SetTime(double seconds) {
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    Voice* v = MainVoiceLocked(s, id_);
+    if (!v || !v->clip || !std::isfinite(seconds)) return;
+    v->pos = std::clamp(seconds * v->clip->frequency(), 0.0, double(v->clip->samples()));
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+}
+
+void AudioSource::Describe(Json& out) const {
+    out["clip"] = clip ? clip->name() : "";
+    out["volume"] = volume;
+    out["mute"] = mute;
+    out["isPlaying"] = isPlaying();
+}
+
+void AudioSource::Register(Operations& ops) {
+    ops.Add("Play", &AudioSource::Play);
+    ops.Add("Stop", &AudioSource::Stop);
+    ops.Add("Pause", &AudioSource::Pause);
+    ops.Add("UnPause", &AudioSource::UnPause);
+}
+
+// --- listener
+
+AudioListener::AudioListener() {
+    ++ListenersAlive();
+}
+
+AudioListener::~AudioListener() {
+    --ListenersAlive();
+    if (counted_) --ListenersEnabled();
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    UpdateAudibleLocked(s);
+}
+
+void AudioListener::OnEnable() {
+    if (!counted_) ++ListenersEnabled();
+    counted_ = true;
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    UpdateAudibleLocked(s);
+}
+
+void AudioListener::OnDisable() {
+    if (counted_) --ListenersEnabled();
+    counted_ = false;
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    UpdateAudibleLocked(s);
+}
+
+// --- mixer parameters
+
+bool AudioMixer::SetFloat(std::string_view name, float value) {
+    State& s = audiomix::Get();
+    float* target = nullptr;
+    float lo = 0, hi = 0;
+    if (name == "Music Volume") {
+        target = &s.musicDb, lo = -80, hi = 20;
+    } else if (name == "SFX Volume") {
+        target = &s.sfxDb, lo = -80, hi = 20;
+    } else if (name == "Music Pitch") {
+        target = &s.musicPitch, lo = 0.1f, hi = 4;
+    } else {
+        LogWarn("audio mixer has no parameter \"{}\"", name);
+        return false;
+    }
+    if (!std::isfinite(value)) {
+        LogWarn("audio mixer parameter \"{}\" left as it is: {} is not a number", name, value);
+        return false;
+    }
+    std::lock_guard g(s.lock);
+    *target = std::clamp(value, lo, hi);
+    return true;
+}
+
+bool AudioMixer::GetFloat(std::string_view name, float& value) const {
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    if (name == "Music Volume") return value = s.musicDb, true;
+    if (name == "SFX Volume") return value = s.sfxDb, true;
+    if (name == "Music Pitch") return value = s.musicPitch, true;
+    return false;
+}
+
+AudioMixer& Audio::Mixer() {
+    static AudioMixer m;
+    return m;
+}
+
+// --- the clock and the offline render
+
+double Audio::dspTime() {
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    return double(s.rendered) / kSampleRate;
+}
+
+int Audio::Render(float* out, int frames) {
+    if (frames <= 0 || Device().open) return 0;
+    Sync();
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    audiomix::SweepLocked(s);
+    audiomix::MixLocked(s, out, frames);
+    return frames;
+}
+
+void Audio::Sync() {
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    for (AudioSource* a : Sources())
+        s.sources[a->mixerId()] = ParamsOf(*a);
+    UpdateAudibleLocked(s);
+    audiomix::SweepLocked(s);
+}
+
+int Audio::VoiceCount() {
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    return int(std::count_if(s.voices.begin(), s.voices.end(), [](const Voice& v) { return !v.finished; }));
+}
+
+void Audio::Reset() {
+    State& s = audiomix::Get();
+    std::vector<Voice> old;
+    {
+        std::lock_guard g(s.lock);
+        old.swap(s.voices);
+        s.rendered = 0;
+        s.musicDb = 0;
+        s.sfxDb = 0;
+        s.musicPitch = 1;
+        s.limiterEnv = 0;
+        UpdateAudibleLocked(s);
+    }
+}
+
+}  // namespace lanehop

@@ -1,0 +1,164 @@
+// platform/Audio.h — sound: clips made in memory, sources and the listener as components, one mixer
+// of our own (float, a "Music" and an "SFX" group, a soft limiter) and the SDL device it feeds.
+//
+// The game's code stays on the main thread: it sets fields on sources and calls Play/Stop; the
+// frame's audio service hands the fields to the mixer, which renders on the device's thread under a
+// lock held only for one block. Without a device (headless, or none found) the service renders and
+// throws away as much sound as real time passed, so clocks, isPlaying and schedules behave the same.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Component.h"
+
+namespace lanehop {
+
+// Float samples, interleaved when stereo. A deferred clip makes its samples the first time it is
+// played (LoadAudioData), so a game can hold every clip it might play and pay only for those it does.
+class AudioClip {
+public:
+    using Generator = std::function<void(std::vector<float>& samples)>;  // fills frames × channels
+
+    static std::shared_ptr<AudioClip> Create(std::string name, int channels, int frequency,
+                                             std::vector<float> samples);
+    static std::shared_ptr<AudioClip> CreateDeferred(std::string name, int channels, int frequency,
+                                                     int frames, Generator generator);
+
+    const std::string& name() const { return name_; }
+    int channels() const { return channels_; }
+    int frequency() const { return frequency_; }
+    int samples() const { return frames_; }  // frames, whatever the channel count
+    double length() const { return double(frames_) / frequency_; }
+
+    // Main thread. True when the samples are there (a generator that filled too few is padded).
+    bool LoadAudioData();
+    bool loaded() const { return loaded_.load(std::memory_order_acquire); }
+    const std::vector<float>& data() const { return data_; }
+
+    // The part a piece of music plays once before this clip loops (none for most clips).
+    std::shared_ptr<AudioClip> intro;
+
+private:
+    std::string name_;
+    int channels_ = 1;
+    int frequency_ = 48000;
+    int frames_ = 0;
+    Generator generator_;
+    std::vector<float> data_;
+    std::atomic<bool> loaded_{false};
+};
+
+using ClipRef = std::shared_ptr<AudioClip>;
+
+enum class AudioGroup : std::uint8_t { Music, SFX };
+
+class AudioSource final : public Component {
+    LANEHOP_COMPONENT(AudioSource)
+public:
+    AudioSource();
+    ~AudioSource() override;
+
+    ClipRef clip;
+    float volume = 1;  // 0 … 1
+    float pitch = 1;   // playback speed (the clip is resampled)
+    bool loop = false;
+    bool mute = false;
+    bool playOnAwake = false;
+    AudioGroup outputAudioMixerGroup = AudioGroup::SFX;
+
+    // Restarts the clip from its start at the next block the device renders.
+    void Play();
+    // Starts at dspTime (Audio::dspTime's clock), to the sample; a time already past starts at once,
+    // that far into the clip, so two schedules made together stay joined.
+    void PlayScheduled(double dspTime);
+    // Plays a clip over whatever this source plays; follows the source's volume, mute and pitch.
+    void PlayOneShot(const ClipRef& c, float volumeScale = 1);
+    void Stop();  // this source's clip and its one-shots, with a few milliseconds' fade
+    void Pause();
+    void UnPause();
+    // True from Play (or PlayScheduled) until Stop, Pause or the end of a clip that does not loop.
+    bool isPlaying() const;
+    double time() const;  // seconds into the clip
+    void SetTime(double seconds);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Describe(Json& out) const override;
+    static void Register(Operations& ops);
+
+    std::uint32_t mixerId() const { return id_; }
+
+private:
+    std::uint32_t id_;
+};
+
+// Sound is heard while an enabled listener exists (or none was ever put in the scene).
+class AudioListener final : public Component {
+    LANEHOP_COMPONENT(AudioListener)
+public:
+    AudioListener();
+    ~AudioListener() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool counted_ = false;
+};
+
+// The mixer's exposed parameters, by name: "Music Volume" (dB, −80 … 20; −80 is silence), "Music
+// Pitch" (0.1 … 4, the speed of everything in the Music group), "SFX Volume" (dB).
+class AudioMixer {
+public:
+    // False (with a message) for an unknown name; a value out of range is clamped, a NaN ignored.
+    bool SetFloat(std::string_view name, float value);
+    bool GetFloat(std::string_view name, float& value) const;
+};
+
+struct AudioDeviceInfo {
+    bool open = false;
+    std::string driver;  // "" when no device is open
+    int sampleRate = 48000;
+    int bufferFrames = 0;  // of the device's buffer
+    double latency = 0;    // seconds of one buffer: what lies between the mixer and the speaker
+    bool silent = true;    // no device, the dummy driver, or a device that went away
+};
+
+class Audio {
+public:
+    static constexpr int kSampleRate = 48000;
+    static constexpr int kBufferFrames = 512;  // 10.7 ms
+
+    // Opens the default device, else SDL's "dummy" driver (silent, with one message); false only when
+    // even that fails, and then the game runs on with no device, silently.
+    static bool OpenDevice();
+    static void CloseDevice();
+    static AudioDeviceInfo Device();
+
+    // Adds the frame's audio service (idempotent; call again after Engine::Reset()).
+    static void Install();
+    // Stops every voice and sets the clock and the mixer back to their start (tests, a new run).
+    static void Reset();
+
+    static AudioMixer& Mixer();
+
+    // Seconds of sound rendered so far: the clock PlayScheduled counts on.
+    static double dspTime();
+    // Where in its clip the sound of source is that the player hears now (the device's latency taken
+    // off), in seconds; −1 while the source plays nothing.
+    static double PlaybackTime(const AudioSource& source);
+
+    // Renders frames of stereo into out (2 × frames floats) without a device: the sources' fields
+    // are taken up first. Tests and benchmarks; with a device open it renders nothing and returns 0.
+    static int Render(float* out, int frames);
+    // Hands the sources' fields to the mixer (the service does it once per frame).
+    static void Sync();
+    // Voices sounding or waiting for their time (tests, dumps).
+    static int VoiceCount();
+};
+
+}  // namespace lanehop

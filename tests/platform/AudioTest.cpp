@@ -1,0 +1,311 @@
+#include "platform/Audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+
+namespace lanehop {
+namespace {
+
+constexpr int kRate = Audio::kSampleRate;
+
+ClipRef Sine(float hz, int frames, int offset = 0, float amp = 0.5f) {
+    std::vector<float> s(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        s[std::size_t(i)] = amp * float(std::sin(2 * M_PI * hz * (i + offset) / kRate));
+    return AudioClip::Create("sine", 1, kRate, std::move(s));
+}
+
+ClipRef Constant(float v, int frames) {
+    return AudioClip::Create("dc", 1, kRate, std::vector<float>(std::size_t(frames), v));
+}
+
+std::vector<float> Render(int frames, int block = 512) {
+    std::vector<float> out(std::size_t(frames) * 2);
+    for (int at = 0; at < frames; at += block)
+        Audio::Render(out.data() + 2 * at, std::min(block, frames - at));
+    return out;
+}
+
+float Peak(const std::vector<float>& v, std::size_t from = 0) {
+    float m = 0;
+    for (std::size_t i = from; i < v.size(); ++i)
+        m = std::max(m, std::fabs(v[i]));
+    return m;
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        Audio::Reset();
+    }
+    void TearDown() override {
+        Engine::Reset();
+        Audio::Reset();
+    }
+    AudioSource& Source(const char* name = "src") {
+        return Engine::Get().CreateObject(name).AddComponent<AudioSource>();
+    }
+};
+
+TEST_F(AudioTest, IntroJoinsLoopToTheSample) {
+    // A sine cut in two at odd places must come out as one unbroken sine, whatever the block size.
+    struct Case {
+        int introFrames;
+        int block;
+    };
+    for (auto [introFrames, block] : {Case{12345, 512}, {777, 100}, {48000, 441}, {1, 64}}) {
+        Audio::Reset();
+        AudioSource& intro = Source("intro");
+        AudioSource& loop = Source("loop");
+        intro.clip = Sine(441, introFrames);
+        loop.clip = Sine(441, 9600, introFrames);
+        loop.loop = true;
+        Audio::Render(std::vector<float>(2 * 333).data(), 333);  // the clock is not at zero
+        double now = Audio::dspTime();
+        intro.PlayScheduled(now);
+        loop.PlayScheduled(now + double(introFrames) / kRate);
+        const int frames = introFrames + 4000;
+        std::vector<float> out = Render(frames, block);
+        float worst = 0;
+        for (int i = 0; i < frames; ++i) {
+            float want = 0.5f * float(std::sin(2 * M_PI * 441 * i / kRate));
+            worst = std::max(worst, std::fabs(out[2 * std::size_t(i)] - want));
+        }
+        EXPECT_LT(worst, 1e-5f) << "intro " << introFrames << " block " << block;
+        Engine::Reset();
+    }
+}
+
+TEST_F(AudioTest, ScheduleMadeLateStillJoins) {
+    // The clock read, then a block rendered before the schedules land: both start that far in.
+    AudioSource& intro = Source("intro");
+    AudioSource& loop = Source("loop");
+    intro.clip = Sine(300, 5000);
+    loop.clip = Sine(300, 5000, 5000);
+    double now = Audio::dspTime();
+    Audio::Render(std::vector<float>(2 * 256).data(), 256);
+    intro.PlayScheduled(now);
+    loop.PlayScheduled(now + 5000.0 / kRate);
+    std::vector<float> out = Render(8000);
+    float worst = 0;
+    for (int i = 0; i < 8000; ++i) {
+        float want = 0.5f * float(std::sin(2 * M_PI * 300 * (i + 256) / kRate));
+        worst = std::max(worst, std::fabs(out[2 * std::size_t(i)] - want));
+    }
+    EXPECT_LT(worst, 1e-5f);
+}
+
+TEST_F(AudioTest, LimiterKeepsManyLoudSourcesWithinRange) {
+    struct Case {
+        int sources;
+        float level;
+    };
+    for (auto [sources, level] : {Case{32, 1.0f}, {8, 0.9f}, {1, 1.0f}}) {
+        Audio::Reset();
+        for (int i = 0; i < sources; ++i) {
+            AudioSource& a = Source();
+            a.clip = i % 2 ? Constant(level, 20000) : Sine(110 + 37 * i, 20000, 0, level);
+            a.Play();
+        }
+        std::vector<float> out = Render(20000);
+        EXPECT_LE(Peak(out), 1.0f) << sources << " sources";
+        EXPECT_GT(Peak(out, out.size() / 2), 0.5f) << sources << " sources still sound";
+        Engine::Reset();
+    }
+}
+
+TEST_F(AudioTest, QuietSoundPassesUnchanged) {
+    AudioSource& a = Source();
+    a.clip = Sine(1000, 4800, 0, 0.25f);
+    a.Play();
+    std::vector<float> out = Render(4800);
+    EXPECT_NEAR(Peak(out), 0.25f, 1e-3f);
+}
+
+TEST_F(AudioTest, DisabledListenerSilencesEverything) {
+    GameObject& ears = Engine::Get().CreateObject("ears");
+    AudioListener& l = ears.AddComponent<AudioListener>();
+    AudioSource& a = Source();
+    a.clip = Constant(0.3f, 48000);
+    a.Play();
+    EXPECT_GT(Peak(Render(1000)), 0.29f);
+    l.SetEnabled(false);
+    std::vector<float> out = Render(2000);
+    EXPECT_EQ(Peak(out, 2 * 1000), 0.0f);  // after the gain has slid down within a block
+    l.SetEnabled(true);
+    EXPECT_GT(Peak(Render(2000)), 0.29f);
+}
+
+TEST_F(AudioTest, MusicVolumeAndPitchApplyToTheMusicGroupOnly) {
+    AudioSource& music = Source("music");
+    AudioSource& sfx = Source("sfx");
+    music.outputAudioMixerGroup = AudioGroup::Music;
+    music.clip = Constant(0.2f, 2000);
+    sfx.clip = Constant(0.2f, 2000);
+    ASSERT_TRUE(Audio::Mixer().SetFloat("Music Volume", -80));
+    music.Play();
+    sfx.Play();
+    EXPECT_NEAR(Peak(Render(600)), 0.2f, 1e-4f);  // only the effect
+    ASSERT_TRUE(Audio::Mixer().SetFloat("Music Volume", 0));
+    ASSERT_TRUE(Audio::Mixer().SetFloat("Music Pitch", 2));
+    Render(1000);
+    EXPECT_FALSE(music.isPlaying()) << "2000 frames at twice the speed are over after 1600";
+    EXPECT_TRUE(sfx.isPlaying());
+    float v = 0;
+    EXPECT_TRUE(Audio::Mixer().GetFloat("Music Pitch", v));
+    EXPECT_EQ(v, 2.0f);
+}
+
+TEST_F(AudioTest, MixerParametersClampAndRefuse) {
+    struct Case {
+        const char* name;
+        float set;
+        bool ok;
+        float read;
+    };
+    for (auto [name, set, ok, read] : {Case{"Music Volume", -200, true, -80},
+                                       {"Music Volume", 50, true, 20},
+                                       {"Music Pitch", 0, true, 0.1f},
+                                       {"Music Pitch", NAN, false, 0.1f},
+                                       {"Nope", 1, false, 0}}) {
+        EXPECT_EQ(Audio::Mixer().SetFloat(name, set), ok) << name << " " << set;
+        float v = 0;
+        if (Audio::Mixer().GetFloat(name, v)) {
+            EXPECT_FLOAT_EQ(v, read) << name;
+        }
+    }
+}
+
+TEST_F(AudioTest, PitchResamplesTheClip) {
+    struct Case {
+        float pitch;
+        int heardFrames;
+    };
+    for (auto [pitch, heard] : {Case{1, 4800}, {2, 2400}, {0.5f, 9600}}) {
+        Audio::Reset();
+        AudioSource& a = Source();
+        a.clip = Constant(0.25f, 4800);
+        a.pitch = pitch;
+        a.Play();
+        std::vector<float> out = Render(12000, 100);
+        int last = 0;
+        for (int i = 0; i < 12000; ++i)
+            if (out[2 * std::size_t(i)] > 0.1f) last = i;
+        EXPECT_NEAR(last, heard, 2) << "pitch " << pitch;
+        Engine::Reset();
+    }
+}
+
+TEST_F(AudioTest, ClockAndPlaybackTimeFollowTheSamples) {
+    AudioSource& a = Source();
+    a.clip = Sine(200, 48000);
+    a.loop = true;
+    EXPECT_EQ(Audio::PlaybackTime(a), -1);
+    a.Play();
+    Render(72000);
+    EXPECT_DOUBLE_EQ(Audio::dspTime(), 1.5);
+    EXPECT_NEAR(Audio::PlaybackTime(a), 0.5, 1e-9) << "one second clip, looped once";
+    EXPECT_TRUE(a.isPlaying());
+    a.Pause();
+    EXPECT_FALSE(a.isPlaying());
+    EXPECT_EQ(Audio::PlaybackTime(a), -1);
+    a.UnPause();
+    a.SetTime(0.25);
+    EXPECT_NEAR(a.time(), 0.25, 1e-9);
+}
+
+TEST_F(AudioTest, StopFadesOutWithoutAClick) {
+    AudioSource& a = Source();
+    a.clip = Constant(0.5f, 48000);
+    a.Play();
+    Render(1000);
+    a.Stop();
+    EXPECT_FALSE(a.isPlaying());
+    std::vector<float> out = Render(1000, 1000);
+    float biggestStep = 0;
+    for (int i = 1; i < 1000; ++i)
+        biggestStep = std::max(biggestStep, std::fabs(out[2 * i] - out[2 * (i - 1)]));
+    EXPECT_LT(biggestStep, 0.01f);
+    EXPECT_EQ(out[2 * 999], 0.0f);
+    EXPECT_EQ(Audio::VoiceCount(), 0);
+}
+
+TEST_F(AudioTest, DeferredClipIsMadeWhenFirstPlayed) {
+    int made = 0;
+    ClipRef c = AudioClip::CreateDeferred("later", 1, kRate, 100, [&made](std::vector<float>& s) {
+        ++made;
+        s.assign(50, 0.4f);  // too short: padded with silence
+    });
+    EXPECT_FALSE(c->loaded());
+    AudioSource& a = Source();
+    a.clip = c;
+    a.Play();
+    a.Play();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(c->data().size(), 100u);
+}
+
+TEST_F(AudioTest, DestroyedSourceStopsItsSound) {
+    GameObject& go = Engine::Get().CreateObject("gone");
+    AudioSource& a = go.AddComponent<AudioSource>();
+    a.clip = Constant(0.3f, 48000);
+    a.PlayOneShot(a.clip);
+    Render(100);
+    Destroy(go);
+    Engine::Get().Frame(1.0 / 60);
+    Render(2000);
+    EXPECT_EQ(Audio::VoiceCount(), 0);
+}
+
+TEST_F(AudioTest, MissingDriverFallsBackToDummy) {
+    const char* old = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = old ? old : "";
+    setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+    ASSERT_TRUE(Audio::OpenDevice());
+    AudioDeviceInfo d = Audio::Device();
+    EXPECT_TRUE(d.open);
+    EXPECT_EQ(d.driver, "dummy");
+    EXPECT_TRUE(d.silent);
+    EXPECT_GT(d.bufferFrames, 0);
+    EXPECT_LE(d.latency, 0.1);
+    // With a device the offline render stays out of its way.
+    float out[8];
+    EXPECT_EQ(Audio::Render(out, 4), 0);
+    Audio::CloseDevice();
+    EXPECT_FALSE(Audio::Device().open);
+    if (old) {
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+}
+
+TEST_F(AudioTest, WithoutADeviceTheFrameKeepsTheClockRunning) {
+    Audio::Install();
+    AudioSource& a = Source();
+    a.clip = Constant(0.3f, kRate / 10);
+    a.Play();
+    for (int i = 0; i < 6; ++i)
+        Engine::Get().Frame(1.0 / 60);
+    EXPECT_NEAR(Audio::dspTime(), 0.1, 1.0 / kRate);
+    EXPECT_FALSE(a.isPlaying());
+    AudioSource& looped = Source("looped");
+    looped.clip = Constant(0.3f, kRate);
+    looped.loop = true;
+    looped.pitch = 2;
+    looped.Play();
+    for (int i = 0; i < 45; ++i)
+        Engine::Get().Frame(1.0 / 60);  // 0.75 s at twice the speed
+    EXPECT_TRUE(looped.isPlaying());
+    EXPECT_NEAR(looped.time(), 0.5, 2.0 / kRate);
+}
+
+}  // namespace
+}  // namespace lanehop

@@ -1,0 +1,113 @@
+#include "services/SoundBank.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <tuple>
+
+namespace lanehop {
+namespace {
+
+struct Features {
+    int frames;
+    float peak;
+    double rms;
+    double crossings;  // per second: brightness
+};
+
+Features Measure(const AudioClip& c) {
+    const auto& d = c.data();
+    Features f{c.samples(), 0, 0, 0};
+    int cross = 0;
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        f.peak = std::max(f.peak, std::fabs(d[i]));
+        f.rms += double(d[i]) * d[i];
+        if (i > 0 && (d[i] >= 0) != (d[i - 1] >= 0)) ++cross;
+    }
+    f.rms = std::sqrt(f.rms / double(std::max<std::size_t>(d.size(), 1)));
+    f.crossings = cross / c.length();
+    return f;
+}
+
+TEST(SoundBankTest, EveryEffectSoundsAndNoTwoAreAlike) {
+    std::set<std::tuple<int, int, int>> seen;
+    for (int id = 0; id < SoundBank::kEffectCount; ++id) {
+        ClipRef c = SoundBank::Effect(id);
+        ASSERT_TRUE(c) << id;
+        ASSERT_TRUE(c->LoadAudioData());
+        Features f = Measure(*c);
+        EXPECT_GT(f.peak, 0.3f) << "effect " << id;
+        EXPECT_LE(f.peak, 0.51f) << "effect " << id;
+        EXPECT_LT(c->length(), 2.0) << "effect " << id << " is short";
+        // Length, loudness and brightness, coarsely: each effect differs from all others in one.
+        auto key = std::make_tuple(f.frames / 480, int(f.rms * 200), int(f.crossings / 200));
+        EXPECT_TRUE(seen.insert(key).second) << "effect " << id << " is like another";
+    }
+    EXPECT_FALSE(SoundBank::Effect(52));
+    EXPECT_FALSE(SoundBank::Effect(-1));
+}
+
+TEST(SoundBankTest, BattleTracksAreWholeBarsAtTheirTempo) {
+    ASSERT_EQ(SoundBank::BattleTrackCount(), 11);
+    for (int i = 0; i < SoundBank::BattleTrackCount(); ++i) {
+        const BattleTrack& t = SoundBank::Track(i);
+        EXPECT_GE(t.BPM, 60) << i;
+        EXPECT_LE(t.BPM, 180) << i;
+        ClipRef c = SoundBank::BattleMusic(i);
+        EXPECT_FALSE(c->loaded()) << "made only when played";
+        EXPECT_EQ(c->samples(), std::llround(t.bars * 4 * 60.0 / t.BPM * Audio::kSampleRate)) << i;
+        EXPECT_EQ(c->channels(), 2);
+    }
+    EXPECT_EQ(&SoundBank::Track(99), &SoundBank::Track(0));
+}
+
+TEST(SoundBankTest, BattleTrackHasItsBeatOnTheBeat) {
+    // The drums hit on every beat: the first 20 ms after a beat are louder than the 20 ms before it.
+    const int index = 0;
+    const BattleTrack& t = SoundBank::Track(index);
+    ClipRef c = SoundBank::BattleMusic(index);
+    ASSERT_TRUE(c->LoadAudioData());
+    const auto& d = c->data();
+    auto energy = [&](std::int64_t from, int frames) {
+        double e = 0;
+        for (std::int64_t i = from; i < from + frames; ++i) {
+            std::int64_t k = ((i % c->samples()) + c->samples()) % c->samples();
+            e += double(d[std::size_t(2 * k)]) * d[std::size_t(2 * k)];
+        }
+        return e;
+    };
+    int louder = 0, beats = t.bars * 4;
+    for (int b = 0; b < beats; ++b) {
+        auto at = std::llround(b * t.BeatSeconds() * Audio::kSampleRate);
+        if (energy(at, 960) > 2 * energy(at - 960, 960)) ++louder;
+    }
+    EXPECT_GE(louder, beats * 9 / 10);
+    float peak = 0;
+    for (float x : d)
+        peak = std::max(peak, std::fabs(x));
+    EXPECT_LT(peak, 1.0f);
+    EXPECT_GT(peak, 0.2f);
+}
+
+TEST(SoundBankTest, MusicIntroRunsIntoItsLoop) {
+    for (int type = 0; type < SoundBank::kBGMCount; ++type) {
+        ClipRef loop = SoundBank::BGM(type);
+        ASSERT_TRUE(loop && loop->intro) << type;
+        ASSERT_TRUE(loop->LoadAudioData());
+        ASSERT_TRUE(loop->intro->LoadAudioData());
+        const auto& a = loop->intro->data();
+        const auto& b = loop->data();
+        // The last samples of the intro and the first of the loop are one waveform: no jump.
+        for (int ch = 0; ch < 2; ++ch) {
+            float last = a[a.size() - 2 + std::size_t(ch)];
+            float first = b[std::size_t(ch)];
+            float slope = std::fabs(a[a.size() - 2 + std::size_t(ch)] - a[a.size() - 4 + std::size_t(ch)]);
+            EXPECT_LT(std::fabs(first - last), slope + 0.02f) << "music " << type << " channel " << ch;
+        }
+    }
+    EXPECT_FALSE(SoundBank::BGM(4));
+}
+
+}  // namespace
+}  // namespace lanehop
