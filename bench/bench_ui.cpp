@@ -14,22 +14,8 @@
 #include "platform/ScrollList.h"
 #include "platform/Text.h"
 #include "platform/TextLayout.h"
+#include "bench/AllocationCounter.h"
 
-namespace {
-long g_allocations = 0;
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace lanehop;
 

@@ -213,7 +213,9 @@ TEST_F(PlayerTest, TheHopIsHighestHalfWayAndFlatAtBothEnds) {
         Frames(1);
         float h = rig->jumpingPart->transform().localPosition.y;
         EXPECT_LE(h, 10.0f);
-        if (rig->p < 0.02f || rig->p > 0.98f) EXPECT_LT(h, 0.5f) << "p " << rig->p;
+        if (rig->p < 0.02f || rig->p > 0.98f) {
+            EXPECT_LT(h, 0.5f) << "p " << rig->p;
+        }
         top = std::max(top, h);
     }
     // d 5 at 120 BPM and speed 10: 5 × 5 × 0.1.
@@ -323,7 +325,9 @@ TEST_F(PlayerTest, AJumpOfTheMusicLaysEachUnitOnceAndLandsOnEach) {
     int expect = -1;
     for (auto& r : level->platformList) {
         auto* pf = r->GetComponent<Platform>();
-        if (expect >= 0) EXPECT_EQ(pf->beatIndex, expect);
+        if (expect >= 0) {
+            EXPECT_EQ(pf->beatIndex, expect);
+        }
         expect = pf->beatIndex + 1;
         EXPECT_TRUE(seen.insert(pf->beatIndex).second);
         EXPECT_NEAR(r->transform().position().z, float(pf->beatIndex) * level->platformDistance, 1e-3f);

@@ -169,7 +169,9 @@ TEST_F(RenderTest, CanvasImagesAndTextDrawOnTop) {
     Pixel filled = At(375 - 80, 667 - 20), empty = At(375 - 20, 667 - 20);
     EXPECT_EQ(filled.b, 255);
     EXPECT_NE(empty.b, 255) << "the unfilled half shows what lies behind";
-    if (Font::Get().hasFace()) EXPECT_GT(Renderer::Get().stats().glyphs, 4);
+    if (Font::Get().hasFace()) {
+        EXPECT_GT(Renderer::Get().stats().glyphs, 4);
+    }
 }
 
 TEST_F(RenderTest, ScreenshotWritesThePicture) {
