@@ -1,5 +1,7 @@
 #include "scenes/EventLayout.h"
 
+#include "scenes/UiBuild.h"
+
 #include <cmath>
 #include <string>
 
@@ -33,45 +35,10 @@ public:
     }
 };
 
-Color Hex(const char* text) {
-    Color c;
-    ParseHexColor(text, c);
-    return c;
-}
+using namespace ui;
 
-constexpr Vector2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kTopLeft{0, 1}, kTopRight{1, 1};
-constexpr Vector2 kBottomRight{1, 0};
-constexpr float kMargin = 24;
 constexpr Vector2 kWindowSize{750 - 2 * kMargin, 300};
 constexpr int kLineSize = 32;
-
-GameObject& Widget(GameObject& parent, const std::string& name, Vector2 anchor, Vector2 offset,
-                   Vector2 size) {
-    GameObject& go = Engine::Get().CreateObject(name, &parent.transform());
-    auto& rt = go.AddComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = rt.pivot = anchor;
-    rt.anchoredPosition = offset;
-    rt.sizeDelta = size;
-    return go;
-}
-
-Image& Panel(GameObject& go, const char* sprite, Color color, bool blocksTaps = false) {
-    auto& img = go.AddComponent<Image>();
-    img.sprite = sprite;
-    img.color = color;
-    img.raycastTarget = blocksTaps;
-    return img;
-}
-
-Text& Label(GameObject& go, std::string text, int size, TextAnchor align, Color color) {
-    auto& t = go.AddComponent<Text>();
-    t.text = std::move(text);
-    t.fontSize = size;
-    t.alignment = align;
-    t.color = color;
-    t.raycastTarget = false;
-    return t;
-}
 
 struct SpeechWindow {
     GameObject* window;

@@ -1,8 +1,9 @@
 #include "scenes/GameScene.h"
 
-#include "scenes/EventLayout.h"
 #include "scenes/DropTemplates.h"
+#include "scenes/EventLayout.h"
 #include "scenes/HudLayout.h"
+#include "scenes/UiBuild.h"
 #include "scenes/Visuals.h"
 #include "story/EventControoler.h"
 
@@ -21,11 +22,11 @@
 #include "core/tables/Tables.h"
 #include "platform/Canvas.h"
 #include "platform/Collider.h"
-#include "platform/Rigidbody.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/ParticleSystem.h"
 #include "platform/RectTransform.h"
+#include "platform/Rigidbody.h"
 #include "platform/SceneRendering.h"
 #include "platform/Tween.h"
 
@@ -33,11 +34,7 @@ namespace lanehop {
 
 namespace {
 
-Color Hex(const char* text) {
-    Color c;
-    ParseHexColor(text, c);
-    return c;
-}
+using ui::Hex;
 
 // Skies 0 … 8 as the day turns: 0/7 morning, 1/3 day, 5/8 evening, 2/4 night (clear/cloudy), 6 crimson;
 // the material names and colours the renderer pairs with each.
