@@ -5,6 +5,7 @@
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/LiveList.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
 
@@ -19,29 +20,12 @@ constexpr float kMinLength = 1e-3f;
 // Animators of enabled components, advanced at step 7 (same scheme as the tween pass).
 class AnimatorService final : public EngineService {
 public:
-    std::vector<Animator*> live;
-    int passDepth = 0;
-    bool holes = false;
+    LiveList<Animator> live;
 
     void Animate(float dt) override {
-        ++passDepth;
-        for (size_t i = 0, n = live.size(); i < n; ++i)
-            if (Animator* a = live[i]) a->Advance(a->unscaledTime ? Time::unscaledDeltaTime : dt);
-        --passDepth;
-        Compact();
+        live.ForEach([&](Animator& a) { a.Advance(a.unscaledTime ? Time::unscaledDeltaTime : dt); });
     }
-    void Remove(Animator* a) {
-        auto it = std::find(live.begin(), live.end(), a);
-        if (it == live.end()) return;
-        *it = nullptr;
-        holes = true;
-        Compact();
-    }
-    void Compact() {
-        if (passDepth > 0 || !holes) return;
-        live.erase(std::remove(live.begin(), live.end(), nullptr), live.end());
-        holes = false;
-    }
+    void Remove(Animator* a) { live.Remove(a); }
 };
 
 AnimatorService g_animators;
@@ -63,7 +47,7 @@ void Animator::Register(Operations& ops) {
 
 void Animator::OnEnable() {
     if (!registered_) {
-        g_animators.live.push_back(this);
+        g_animators.live.Add(this);
         registered_ = true;
     }
 }

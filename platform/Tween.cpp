@@ -7,6 +7,7 @@
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/LiveList.h"
 #include "platform/Log.h"
 #include "platform/TextTyper.h"
 
@@ -18,30 +19,13 @@ namespace {
 // after the pass, so a tween may enable or disable others from a completion callback.
 class TweenService final : public EngineService {
 public:
-    std::vector<Tween*> live;
-    int passDepth = 0;
-    bool holes = false;
+    LiveList<Tween> live;
 
     void AfterLateUpdate(float dt, float unscaledDt) override {
-        ++passDepth;
-        for (size_t i = 0, n = live.size(); i < n; ++i)
-            if (Tween* t = live[i]) t->Advance(t->unscaledTime ? unscaledDt : dt);
-        --passDepth;
-        Compact();
+        live.ForEach([&](Tween& t) { t.Advance(t.unscaledTime ? unscaledDt : dt); });
     }
-    void Add(Tween* t) { live.push_back(t); }
-    void Remove(Tween* t) {
-        auto it = std::find(live.begin(), live.end(), t);
-        if (it == live.end()) return;
-        *it = nullptr;
-        holes = true;
-        Compact();
-    }
-    void Compact() {
-        if (passDepth > 0 || !holes) return;
-        live.erase(std::remove(live.begin(), live.end(), nullptr), live.end());
-        holes = false;
-    }
+    void Add(Tween* t) { live.Add(t); }
+    void Remove(Tween* t) { live.Remove(t); }
 };
 
 TweenService g_tweens;
