@@ -188,6 +188,8 @@ void BuildBattleHud(GameObject& canvasParent, SettingManerger& setting) {
     // --- bottom: start and target-change buttons, the pick-up plate under them
     GameObject& start = Widget(hud, "GamePlayButton", kBottom, Vector2(0, 140), Vector2(300, 120));
     TapTarget(start, "StartButton", Hex("#ff8a00")).AddCall(&viewObj, "StartGame");
+    // The button carries its word, so a first-time player knows what the orange plate does.
+    Label(Filling(start, "StartButtonText"), "START", 56, TextAnchor::MiddleCenter);
     Pop(start, "0", 0.3f);
     start.SetActive(false);
     view.gamePlayButton = start;
