@@ -2,6 +2,8 @@
 // the flow (spawning, waves, kills, the clear) is what is tested, not the balance.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "actors/EnemyScript.h"
 #include "core/CoreOperations.h"
 #include "core/GetState.h"
@@ -75,6 +77,7 @@ protected:
 TEST_P(AllAreasTest, EveryWaveBattleReachesItsClear) {
     InitLog("warn");
     const int first = GetParam() * 10;
+    // LANEHOP_ONLY_AREA=N plays area N alone, for reading one battle's failure.
     const char* only = std::getenv("LANEHOP_ONLY_AREA");
     for (int area = first; area < first + 10 && area < GameData::AreaData.rows(); ++area) {
         if (only && std::atoi(only) != area) continue;
