@@ -1,5 +1,7 @@
 #include "app/WindowLoop.h"
 
+#include "platform/Audio.h"
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -84,6 +86,8 @@ bool OpenGameWindow(const Options& o, std::string& why) {
 }
 
 int RunWindowed(const Options& o) {
+    // A window is played by a person: sound goes to the device (or, without one, silently on).
+    Audio::OpenDevice();
     Engine& engine = Engine::Get();
     engine.LoadScene(o.scene);
     Window::Get()->PumpEvents();

@@ -5,6 +5,7 @@
 #include "scenes/HudLayout.h"
 #include "scenes/UiBuild.h"
 #include "scenes/Visuals.h"
+#include "services/SoundController.h"
 #include "story/EventControoler.h"
 
 #include "actors/BattleLinks.h"
@@ -84,6 +85,9 @@ void BuildGameScene() {
     hub.reartyText = {"NORMAL", "UNCOMMON", "RARE", "S.RARE", "LEGEND"};
     hub.reartyColor = {Hex("#d8d8d8"), Hex("#5fd35f"), Hex("#3fa9ff"), Hex("#c070ff"), Hex("#ffb300")};
     hub.difficultText = {"EASY", "NORMAL", "HARD", "INFERNO"};
+    // The battle's sound effects; it makes its own listener and source.
+    GameObject& soundObj = e.CreateObject("SoundController", &r);
+    hub.soundController = &soundObj.AddComponent<SoundController>();
 
     // She stands on a fixed float unit at the start of the lane; her body is the volume enemy
     // attacks hit.
