@@ -10,7 +10,6 @@
 #include "actors/ShealdScript.h"
 #include "actors/SohtObjScript.h"
 #include "actors/SutastuChange.h"
-#include "battle/GenericPool.h"
 #include "core/tables/Tables.h"
 #include "platform/Animator.h"
 #include "platform/Collider.h"
@@ -226,10 +225,6 @@ void BuildPlayerShot(GameObject& root, int kind) {
     p.destroyTime = 3;
     p.hitBackKeisuu = 0.3f;
     p.playerShotFlg = true;
-    // The scene's shot pools hand these out; the pool's timer puts a missed bullet away again.
-    auto& pooled = root.AddComponent<PoolAtache>();
-    pooled.dellTime = p.destroyTime;
-    pooled.sohtObjScript = p;
     switch (kind) {
         case 1:
             p.DontdestroyFlg = true;  // piercing
