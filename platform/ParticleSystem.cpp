@@ -72,8 +72,9 @@ void ParticleSystem::OnEnable() {
         slot_ = int(Systems().size());
         Systems().push_back(this);
     }
-    // Played at the first step, so fields set right after the component was added still count.
-    if (!autoPlayed_) autoPlayPending_ = true;
+    // Played at the next step, so fields set right after the component was added still count; a
+    // pooled effect shown again plays again.
+    autoPlayPending_ = true;
 }
 
 void ParticleSystem::OnDisable() {
@@ -88,7 +89,6 @@ void ParticleSystem::OnDisable() {
 
 void ParticleSystem::Play() {
     autoPlayPending_ = false;
-    autoPlayed_ = true;
     if (playing_ && emitting_) return;
     playing_ = emitting_ = true;
     time_ = 0;
@@ -146,7 +146,6 @@ void ParticleSystem::Simulate(float dt) {
     if (autoPlayPending_) {
         autoPlayPending_ = false;
         if (playOnAwake) Play();
-        autoPlayed_ = true;
     }
     if (!(dt > 0) || !std::isfinite(dt)) return;
     // Age and move what is alive first, so particles born in this step start at age 0.

@@ -97,7 +97,6 @@ private:
     bool playing_ = false;
     bool emitting_ = false;
     bool autoPlayPending_ = false;
-    bool autoPlayed_ = false;
     int slot_ = -1;
 };
 

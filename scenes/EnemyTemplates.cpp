@@ -2,6 +2,8 @@
 
 #include "scenes/Visuals.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,11 +12,14 @@
 #include "actors/ShealdScript.h"
 #include "actors/SohtObjScript.h"
 #include "actors/SutastuChange.h"
+#include "battle/GenericPool.h"
 #include "core/tables/Tables.h"
 #include "platform/Animator.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/LineRenderer.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Physics.h"
 #include "platform/Rigidbody.h"
 
@@ -61,13 +66,20 @@ Family FamilyOf(int enemyID) {
 
 std::string LookOf(Family f, int enemyID) {
     switch (f) {
-        case Family::Walker: return "walker";
-        case Family::Flyer: return "flyer";
-        case Family::Heavy: return "heavy";
-        case Family::Shooter: return "shooter";
-        case Family::Shielded: return "shielded";
-        case Family::Minion: return "minion";
-        case Family::Boss: return "boss" + std::to_string(std::max(0, enemyID - kEnemyFirstBoss) % 9);
+        case Family::Walker:
+            return "walker";
+        case Family::Flyer:
+            return "flyer";
+        case Family::Heavy:
+            return "heavy";
+        case Family::Shooter:
+            return "shooter";
+        case Family::Shielded:
+            return "shielded";
+        case Family::Minion:
+            return "minion";
+        case Family::Boss:
+            return "boss" + std::to_string(std::max(0, enemyID - kEnemyFirstBoss) % 9);
     }
     return "walker";
 }
@@ -102,7 +114,21 @@ AnimatorTransition AtEnd(const std::string& from, const char* to) {
     return AnimatorTransition(from, to, {}, true, 1);
 }
 
-void AddEnemyAnimator(GameObject& root, bool boss) {
+// The moment an attack lands, seconds into its animation: a blow comes quickly (she rides on at 10
+// per second and would be past a walker otherwise); a shot or a boss's pattern is wound up first.
+constexpr float kMeleeMoment = 0.15f;
+constexpr float kShotMoment = 0.45f;
+constexpr float kBossMoment = 0.7f;
+
+AnimatorState AttackState(std::string name, float length, float moment, int variant) {
+    AnimatorState s = State(std::move(name), length);
+    s.events.push_back(AnimationEvent::At(0.05f, "LookPlayer"));
+    s.events.push_back(AnimationEvent::At(moment, "ShowAttackEff1", variant));
+    s.events.push_back(AnimationEvent::At(moment + 0.15f, "OffMazzle"));
+    return s;
+}
+
+void AddEnemyAnimator(GameObject& root, bool boss, bool melee) {
     Animator& a = root.AddComponent<Animator>();
     a.AddParameter("MoveFlg", AnimatorParameterType::Bool);
     a.AddParameter("AttackFlg1", AnimatorParameterType::Bool);
@@ -112,18 +138,64 @@ void AddEnemyAnimator(GameObject& root, bool boss) {
     a.AddState(State("Hit0", 0.25f));
     a.AddState(State("Dead", 1.5f));
     a.AddState(State("Jump", 0.4f));
-    // The attack states; their attack moments come with the attacks themselves.
-    a.AddState(State("Attack1", 1.2f));
+    // The attack states call the attack moment; a boss's second pattern is its variant 1 (the
+    // missile that can be shot down, for the aimed kinds).
+    a.AddState(AttackState("Attack1", 1.2f, melee ? kMeleeMoment : kShotMoment, 0));
     std::vector<std::string> back = {"Hit0", "Jump", "Attack1"};
     if (boss)
         for (int i = 0; i < 3; ++i) {
-            a.AddState(State("Attack" + std::to_string(i), 2.0f));
+            a.AddState(AttackState("Attack" + std::to_string(i), 2.0f, kBossMoment, i == 1 ? 1 : 0));
             back.push_back("Attack" + std::to_string(i));
         }
     a.AddTransition(OnFlag("Idle", "Move", "MoveFlg", true));
     a.AddTransition(OnFlag("Move", "Idle", "MoveFlg", false));
     for (const std::string& s : back)
         a.AddTransition(AtEnd(s, "Idle"));
+}
+
+// Two blows in front of the body (the enemy faces -z: local +z is towards her), reaching about a
+// body and a half ahead; each is a hit volume tagged as an enemy attack, shown for the blow only.
+void AddMeleeEffects(GameObject& root, EnemyScript& e, float k) {
+    for (int i = 0; i < 2; ++i) {
+        GameObject& eff = Engine::Get().CreateObject("AttackEff" + std::to_string(i), &root.transform());
+        eff.tag = "EnemyAttack";
+        eff.layer = kLayerEnemyShot;
+        eff.transform().localPosition = Vector3(0, 1.0f * k, 1.3f * k);
+        auto& box = eff.AddComponent<BoxCollider>();
+        box.isTrigger = true;
+        box.size = Vector3(2.5f, 2.5f, 3.0f) * k * (i == 1 ? 1.3f : 1.0f);
+        auto& dust = eff.AddComponent<ParticleSystem>();
+        dust.duration = 0.3f;
+        dust.bursts.push_back({0, 14});
+        dust.startLifetime = 0.35f;
+        dust.startSpeed = 5;
+        dust.startSize = 0.4f * k;
+        dust.shapeRadius = 0.8f * k;
+        dust.startColor = Color{1, 0.45f, 0.3f, 1};
+        eff.SetActive(false);
+        e.attackEff.push_back(eff);
+    }
+}
+
+// The beam: its origin at the muzzle, shown while it fires, turned towards the end point; the line
+// is drawn from it, and its hit volume stretches along it.
+void AddBeam(GameObject& root, EnemyScript& e, int enemyID, float k) {
+    GameObject& point = Engine::Get().CreateObject("LezerPoint", &root.transform());
+    point.tag = "EnemyAttack";
+    point.layer = kLayerEnemyShot;
+    point.transform().localPosition =
+        Vector3(0, float(EnemyData::EnemyDatas.At(enemyID, kEnemyMuzzleHeight, 100)) / 100.0f, 0.5f * k);
+    auto& box = point.AddComponent<BoxCollider>();
+    box.isTrigger = true;
+    auto& line = point.AddComponent<LineRenderer>();
+    line.width = 0.5f;
+    line.color = Color{1, 0.3f, 0.5f, 1};
+    point.SetActive(false);
+    e.lezerPoint = point;
+    e.lezerHitCol = box;
+    e.lerzer = line;
+    // Each beam enemy and boss body sweeps its own way.
+    e.lerzerType = enemyID == 23 ? 2 : enemyID >= kEnemyFirstBoss ? (enemyID - kEnemyFirstBoss) % 7 : 0;
 }
 
 void BuildEnemy(GameObject& root, int enemyID, bool boss) {
@@ -153,7 +225,8 @@ void BuildEnemy(GameObject& root, int enemyID, bool boss) {
         col = &c;
     }
     col->isTrigger = true;
-    AddEnemyAnimator(root, boss);
+    const int kind = EnemyData::EnemyDatas.At(enemyID, kEnemyAttackKind, -1);
+    AddEnemyAnimator(root, boss, kind == kEnemyAttackMelee);
     // What the player sees: the family's model, at the family's scale.
     GameObject& look = Engine::Get().CreateObject("Look", &root.transform());
     look.transform().localScale = Vector3(k);
@@ -177,6 +250,16 @@ void BuildEnemy(GameObject& root, int enemyID, bool boss) {
         e.deadInstanceEnemyID = 27;
         e.deadInstanceEnemyNum = 3;
     }
+
+    // Bosses mix their patterns, so they carry every kind of attack part.
+    if (boss || kind == kEnemyAttackMelee) AddMeleeEffects(root, e, k);
+    if (boss || kind == kEnemyAttackLaser) AddBeam(root, e, enemyID, k);
+    GameObject& flash = Engine::Get().CreateObject("MazzleFlash", &root.transform());
+    flash.transform().localPosition =
+        Vector3(0, float(EnemyData::EnemyDatas.At(enemyID, kEnemyMuzzleHeight, 100)) / 100.0f, 0.6f * k);
+    AddVisuals(flash, "shotEnemy");
+    flash.SetActive(false);
+    e.mazzleFlash.push_back(flash);
 
     if (f == Family::Shielded) {
         // A plate in front of the body (towards -z, where the heroine is): front shots meet it first.
@@ -221,7 +304,10 @@ void BuildPlayerShot(GameObject& root, int kind) {
     s.isTrigger = true;
     s.radius = 0.35f;
     SohtObjScript& p = root.AddComponent<SohtObjScript>();
-    p.speed = 32;  // 0.64 per step, within its 0.7 width
+    // She rides forward at 10 per second and shooters hold up to about 100 ahead of her: at 60 a
+    // bullet closes on them at 50 per second, well inside its 3 s. Fast bodies are swept, so a
+    // 1.2 step never skips a body.
+    p.speed = 60;
     p.destroyTime = 3;
     p.hitBackKeisuu = 0.3f;
     p.playerShotFlg = true;
@@ -276,6 +362,19 @@ void BuildEnemyShot(GameObject& root, int kind) {
     if (kind == 2) p.shakeFlg = true;
 }
 
+// A pooled spark where a bullet hits; the enemy's row picks the kind (flesh, metal, spirit).
+void BuildHitEff(GameObject& root, int kind) {
+    static constexpr Color kColors[] = {{1, 0.85f, 0.4f, 1}, {0.7f, 0.85f, 1, 1}, {0.8f, 0.4f, 1, 1}};
+    auto& fx = root.AddComponent<ParticleSystem>();
+    fx.duration = 0.3f;
+    fx.bursts.push_back({0, 8});
+    fx.startLifetime = 0.3f;
+    fx.startSpeed = 4;
+    fx.startSize = 0.3f;
+    fx.startColor = kColors[std::size_t(kind) % std::size(kColors)];
+    root.AddComponent<PoolAtache>().dellTime = 0.5f;
+}
+
 }  // namespace
 
 void SetupActorLayers() {
@@ -314,6 +413,11 @@ void RegisterActorTemplates() {
         eng.RegisterTemplate("EnemyShot" + std::to_string(k),
                              [k](GameObject& root) { BuildEnemyShot(root, k); });
     eng.RegisterTemplate("EnemyBom", [](GameObject& root) { BuildBom(root, false); });
+    int hitKinds = 1;
+    for (int id = 0; id < EnemyData::EnemyDatas.rows(); ++id)
+        hitKinds = std::max(hitKinds, EnemyData::EnemyDatas(id, kEnemyHitEffect) + 1);
+    for (int k = 0; k < hitKinds; ++k)
+        eng.RegisterTemplate("HitEff" + std::to_string(k), [k](GameObject& root) { BuildHitEff(root, k); });
 }
 
 }  // namespace lanehop

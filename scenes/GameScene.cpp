@@ -2,6 +2,7 @@
 
 #include "scenes/DropTemplates.h"
 #include "scenes/EventLayout.h"
+#include "scenes/FloatUnitTemplates.h"
 #include "scenes/HudLayout.h"
 #include "scenes/UiBuild.h"
 #include "scenes/Visuals.h"
@@ -200,6 +201,8 @@ void BuildGameScene() {
     hub.gameControoler = ctrl;
     hub.Pool = pm;
     hub.floorBuilder = builder;
+    // Her movement rig takes her over: she rides it forward and hops from unit to unit.
+    AddFloatUnitRunner(r, hub);
 
     GameObject& eventObj = e.CreateObject("EventControoler", &r);
     auto& event = eventObj.AddComponent<EventControoler>();

@@ -187,7 +187,9 @@ void BuildBattleHud(GameObject& canvasParent, SettingManerger& setting) {
 
     // --- bottom: start and target-change buttons, the pick-up plate under them
     GameObject& start = Widget(hud, "GamePlayButton", kBottom, Vector2(0, 140), Vector2(300, 120));
-    TapTarget(start, "StartButton", Hex("#ff8a00")).AddCall(&viewObj, "StartGame");
+    // The start control is the run's: it sets her moving and starts the music, then the battle.
+    GameObject* manager = e.Find("GameManager");
+    TapTarget(start, "StartButton", Hex("#ff8a00")).AddCall(manager ? manager : &viewObj, "StartGame");
     // The button carries its word, so a first-time player knows what the orange plate does.
     Label(Filling(start, "StartButtonText"), "START", 56, TextAnchor::MiddleCenter);
     Pop(start, "0", 0.3f);
