@@ -9,6 +9,7 @@
 #include "app/AutoPlay.h"
 #include "app/Console.h"
 #include "app/GameCommands.h"
+#include "app/SaveHook.h"
 #include "app/WindowLoop.h"
 #include "core/CoreOperations.h"
 #include "platform/Adverts.h"
@@ -26,11 +27,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
     app.set_version_flag("--version", std::string("lanehop ") + LANEHOP_VERSION);
     app.add_flag("--headless", o.headless, "no window, no audio device; frames of --frame-dt seconds");
     auto* store = app.add_option("--store", o.storePath, "file that keeps the stored settings");
-    app.add_flag("--memory-store", o.memoryStore, "keep stored settings in memory only (tests)")->excludes(store);
+    app.add_flag("--memory-store", o.memoryStore, "keep stored settings in memory only (tests)")
+        ->excludes(store);
     std::uint64_t seed = 0;
     auto* seedOpt = app.add_option("--seed", seed, "seed of the shared random generator");
-    app.add_option("--scene", o.scene, "first scene")->check(CLI::IsMember({"Home", "Main", "Game", "Opning", "Ending"}));
-    app.add_option("--script", o.script, "automation console commands, one per line (FILE, or - for standard input)");
+    app.add_option("--scene", o.scene, "first scene")
+        ->check(CLI::IsMember({"Home", "Main", "Game", "Opning", "Ending"}));
+    app.add_option("--script", o.script,
+                   "automation console commands, one per line (FILE, or - for standard input)");
     app.add_flag("--autoplay", o.autoplay, "the bot plays the battles");
     app.add_option("--frame-dt", o.frameDt, "seconds of one headless frame")->check(CLI::Range(0.0001, 1.0));
     app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
@@ -38,6 +42,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
     std::string ads = "house";
     app.add_option("--ads", ads, "house: the game's own adverts; none: no advert is ever available")
         ->check(CLI::IsMember({"house", "none"}));
+    // For crash tests only, so it is left out of --help; with --memory-store it has nothing to hook.
+    app.add_flag("--save-hook", o.saveHook, "let the console command save-hook slow and trace saves")
+        ->group("");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -61,6 +68,7 @@ void SetUpGame() {
     RegisterPlatformCommands();
     RegisterGameCommands();
     RegisterAutoPlayCommands();
+    RegisterSaveHookCommands();
 }
 
 namespace {
@@ -70,7 +78,15 @@ void OpenStore(const Options& o) {
         StoredSettings::Use(MakeMemoryStore());
         return;
     }
-    StoredSettings::OpenFileOrMemory(o.storePath.empty() ? DefaultStorePath() : o.storePath);
+    const std::string path = o.storePath.empty() ? DefaultStorePath() : o.storePath;
+    if (o.saveHook) {
+        if (std::unique_ptr<SettingsStore> store = OpenSqliteStore(path)) {
+            StoredSettings::Use(WrapWithSaveHook(std::move(store)));
+            LogInfo("settings: stored in {}, through the save hook", path);
+            return;
+        }
+    }
+    StoredSettings::OpenFileOrMemory(path);
     if (StoredSettings::SavesOff()) LogWarn("saves are off for this run: progress will not be kept");
 }
 
@@ -85,8 +101,8 @@ int RunGame(const Options& options) {
         o.headless = true;
     }
     OpenStore(o);
-    std::uint64_t seed = o.seed ? *o.seed
-                                : std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t seed =
+        o.seed ? *o.seed : std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     Random::InitState(seed);
     Adverts::disabledForRun = o.noAds;
     SetUpGame();

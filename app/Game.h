@@ -16,7 +16,8 @@ struct Options {
     bool autoplay = false;
     double frameDt = 1.0 / 60.0;
     std::string logLevel = "info";
-    bool noAds = false;  // --ads none
+    bool noAds = false;     // --ads none
+    bool saveHook = false;  // --save-hook: crash tests may slow and trace saves (app/SaveHook.h)
 };
 
 // Parses the command line. Returns -1 to go on, or the exit status (0 for --help/--version, 2 for
