@@ -47,9 +47,9 @@ constexpr int kTrials = 60;
 constexpr int kPauseMs = 15;  // the hook's wait after each write of the save, in the aimed trials
 constexpr int kLanes = 2;     // trials run two at a time
 
-// A new game's first battle on seed 17: five enemies shot down, each dropping an item (drop chance
-// raised to 100 %), rarity 0 sold automatically, so the save both sells and stores. The landing on the
-// clear panel is called as the unit does; the pose then ends in the clear's rewards. The settings are
+// A new game's first battle on seed 3: five enemies shot down, each dropping an item (drop chance
+// raised to 100 %), rarity 0 sold automatically, so the save both sells and stores. She rides on to
+// the clear panel; landing on it starts the pose, which ends in the clear's rewards. The settings are
 // printed before the save and after it.
 std::string BattleScript(int pauseMs) {
     return R"(call GetState.GameDataInstance
@@ -78,13 +78,12 @@ dump settings
 save-hook )" +
            std::to_string(pauseMs) +
            R"(
-call PlayerScript.StartClearAction 0 0 0 false
-seconds 4
+seconds 8
 dump settings
 seconds 3
 )";
 }
-constexpr int kBattleSeed = 17;
+constexpr int kBattleSeed = 3;
 
 // The game started again on what a kill left: the settings it reads, then the home screen.
 constexpr const char* kStartScript = "dump settings\nscene Main\nframes 10\n";
