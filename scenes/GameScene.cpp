@@ -2,6 +2,7 @@
 
 #include "scenes/DropTemplates.h"
 #include "scenes/EventLayout.h"
+#include "scenes/GameSceneSound.h"
 #include "scenes/HudLayout.h"
 #include "scenes/UiBuild.h"
 #include "scenes/Visuals.h"
@@ -208,6 +209,7 @@ void BuildGameScene() {
     BuildEventUi(root, event);
 
     BuildBattleHud(root, hub);  // binds its buttons to the controller, so it comes last
+    AddBattleMusic(r);
 }
 
 }  // namespace lanehop
