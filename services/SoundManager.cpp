@@ -10,6 +10,7 @@
 #include "platform/GameObject.h"
 #include "platform/Time.h"
 #include "services/SoundBank.h"
+#include "services/SoundController.h"
 
 namespace lanehop {
 
@@ -43,6 +44,9 @@ void SoundManager::Awake() {
 void SoundManager::Start() {
     // "Sound" is the sound switch's "On"/"Off" text; read as a number it is the default, 1.
     Sounds(StoredSettings::GetInt(StoredKey(Key::Sound).name(), 1) == 1);
+    // Read so, the switch is always on; the player's switch and volumes are honoured here instead.
+    if (track) track->volume = SoundController::StoredVolume(Key::BGMVol);
+    if (SFX) SFX->volume = SoundController::StoredVolume(Key::SEVol);
     SetSong(currentSong >= 0 ? currentSong : AreaTrack());
 }
 
@@ -57,7 +61,9 @@ void SoundManager::Update() {
     if (pending_) FollowGameTime();  // up to now at the old speed
     speed_ = std::isfinite(speed) && speed > 0 ? speed : 1;
     if (mainMixer) mainMixer->SetFloat("Music Pitch", speed_);
+    if (SFX) SFX->mute = !GlobalParam::audioFlg;  // the sound switch, wherever it was pressed
     if (!track) return;
+    track->mute = !GlobalParam::audioFlg;
 
     // The music keeps to game time, as the beat clock does without it.
     const float scale = std::isfinite(Time::timeScale) ? std::clamp(Time::timeScale, 0.0f, 4.0f) : 1;

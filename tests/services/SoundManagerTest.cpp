@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/GlobalParam.h"
+#include "core/StoredKeys.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/StoredSettings.h"
@@ -204,6 +205,28 @@ TEST_F(SoundManagerTest, MusicKeepsToGameTimeAndHoldsItsPlace) {
     Frame();
     EXPECT_FALSE(m.track->isPlaying());
     EXPECT_EQ(m.MusicTime(), -1);
+}
+
+TEST_F(SoundManagerTest, FollowsThePlayersSwitchAndVolumes) {
+    struct Case {
+        bool on;
+        float bgm, se;  // stored percentages
+    };
+    for (const Case& c : {Case{true, 100, 100}, Case{true, 30, 70}, Case{false, 100, 100}}) {
+        SetUp();
+        GlobalParam::audioFlg = c.on;
+        StoredKey(Key::BGMVol).SetFloat(c.bgm);
+        StoredKey(Key::SEVol).SetFloat(c.se);
+        SoundManager& m = Make();
+        EXPECT_EQ(m.track->mute, !c.on) << c.on;
+        EXPECT_EQ(m.SFX->mute, !c.on) << c.on;
+        EXPECT_FLOAT_EQ(m.track->volume, c.bgm / 100);
+        EXPECT_FLOAT_EQ(m.SFX->volume, c.se / 100);
+        // Switched during the battle.
+        GlobalParam::audioFlg = !c.on;
+        Frame();
+        EXPECT_EQ(m.track->mute, c.on);
+    }
 }
 
 TEST_F(SoundManagerTest, SoundsSwitchesTheMusicGroup) {
