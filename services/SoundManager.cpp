@@ -44,7 +44,8 @@ void SoundManager::Awake() {
 void SoundManager::Start() {
     // "Sound" is the sound switch's "On"/"Off" text; read as a number it is the default, 1.
     Sounds(StoredSettings::GetInt(StoredKey(Key::Sound).name(), 1) == 1);
-    // Read so, the switch is always on; the player's switch and volumes are honoured here instead.
+    // Read as a number that text is always the default, so the music would ignore the switch: the
+    // game's sound flag (each frame) and the player's volumes decide instead.
     if (track) track->volume = SoundController::StoredVolume(Key::BGMVol);
     if (SFX) SFX->volume = SoundController::StoredVolume(Key::SEVol);
     SetSong(currentSong >= 0 ? currentSong : AreaTrack());
