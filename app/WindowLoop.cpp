@@ -88,6 +88,7 @@ bool OpenGameWindow(const Options& o, std::string& why) {
 int RunWindowed(const Options& o) {
     // A window is played by a person: sound goes to the device (or, without one, silently on).
     Audio::OpenDevice();
+    Audio::SetRealTime(o.script.empty());  // a person plays: music is made, the beat follows the device
     Engine& engine = Engine::Get();
     engine.LoadScene(o.scene);
     Window::Get()->PumpEvents();

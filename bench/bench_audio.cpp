@@ -1,15 +1,32 @@
-// bench_audio — the mixer's cost with 32 sources, what making the sounds costs at start-up, the
-// device's output latency, and how far a battle track's audio clock drifts from its tempo.
+// bench_audio — the mixer's cost with 32 sources, what making the sounds costs at start-up and per
+// battle track (made, and found made), the longest battle frame while a track is being made on the
+// worker, the device's output latency, and how far a battle track's audio clock drifts from its tempo.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
+#include "actors/LevelGenerator.h"
+#include "core/CoreOperations.h"
+#include "core/GetState.h"
+#include "core/GlobalParam.h"
+#include "core/SettingManerger.h"
+#include "core/StoredKeys.h"
 #include "platform/Audio.h"
 #include "platform/AudioMix.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/PlatformServices.h"
+#include "platform/Random.h"
+#include "platform/StoredSettings.h"
+#include "platform/Time.h"
+#include "scenes/FloatUnitTemplates.h"
+#include "scenes/GameScene.h"
+#include "scenes/Scenes.h"
 #include "services/SoundBank.h"
+#include "services/SoundManager.h"
 
 using namespace lanehop;
 using Clock = std::chrono::steady_clock;
@@ -80,13 +97,80 @@ void Synthesis() {
         std::printf("  music %d (%.1f s loop + %.1f s intro): %.1f ms\n", type, c->length(),
                     c->intro->length(), Ms(a, Clock::now()));
     }
-    for (int i : {0, 10}) {
+    std::printf("battle tracks: made (cold), then asked for again (warm: the last one is kept)\n");
+    for (int i = 0; i < SoundBank::BattleTrackCount(); ++i) {
         auto a = Clock::now();
         ClipRef c = SoundBank::BattleMusic(i);
         c->LoadAudioData();
-        std::printf("  battle track %d (%d BPM, %.1f s): %.1f ms\n", i, SoundBank::Track(i).BPM, c->length(),
-                    Ms(a, Clock::now()));
+        auto b = Clock::now();
+        SoundBank::BattleMusic(i)->LoadAudioData();
+        std::printf("  track %2d (%d BPM, %.1f s, %.1f MB): cold %.1f ms  warm %.4f ms\n", i,
+                    SoundBank::Track(i).BPM, c->length(), double(c->data().size() * sizeof(float)) / 1e6,
+                    Ms(a, b), Ms(b, Clock::now()));
     }
+}
+
+// A battle started with its music heard while the track is not made yet: the frames before it is
+// there against the frames after (wall time of Engine::Frame, headless, nothing drawn).
+void FramesWhileATrackIsMade() {
+    InitLog("error");
+    Engine::Reset();
+    Audio::Reset();
+    GlobalParam::ResetForTests();
+    StoredSettings::Use(MakeMemoryStore());
+    Random::InitState(1);
+    InstallPlatformServices();
+    RegisterCoreOperations();
+    RegisterScenes();
+    Engine::Get().RegisterScene("Game", [] {
+        BuildGameScene();
+        if (FindObjectOfType<LevelGenerator>(true)) return;
+        GameObject* root = Engine::Get().Find("GameRoot");
+        SettingManerger* hub = FindObjectOfType<SettingManerger>(true);
+        if (root && hub) AddFloatUnitRunner(root->transform(), *hub);
+    });
+    GetState::GameDataInstance();
+    for (int t = 0; t < 38; ++t)
+        StoredKey(Key::TrainingTyutorealFlg, t).SetInt(1);
+    SoundBank::Clear();
+    Engine::Get().LoadScene("Game");
+    for (int i = 0; i < 600 && GlobalParam::nowStep != GlobalParam::STEP::GAMESTANDBY; ++i)
+        Engine::Get().Frame(1.0 / 60);
+    SoundManager* music = SoundManager::Instance();
+    if (!music) {
+        std::printf("frames while a track is made: no music manager in the battle scene\n");
+        return;
+    }
+    music->musicHeard = true;  // as in a window played on a device
+    GlobalParam::RequestStep(GlobalParam::STEP::WAVEREDY);
+    double worstMaking = 0, worstAfter = 0, sumMaking = 0, sumAfter = 0;
+    int making = 0, after = 0;
+    auto t0 = Clock::now();
+    double ready = -1;
+    // Paced at 60 frames a second as a window is, for at most half a minute.
+    for (int frame = 0; frame < 1800 && after < 120; ++frame) {
+        bool pending = music->MusicPending() || (music->track->clip && music->track->clip->loading());
+        auto a = Clock::now();
+        Engine::Get().Frame(1.0 / 60);
+        double ms = Ms(a, Clock::now());
+        std::this_thread::sleep_until(a + std::chrono::microseconds(16667));
+        if (frame == 0) continue;  // the start itself
+        if (pending) {
+            worstMaking = std::max(worstMaking, ms), sumMaking += ms, ++making;
+        } else {
+            if (ready < 0) ready = Ms(t0, Clock::now());
+            worstAfter = std::max(worstAfter, ms), sumAfter += ms, ++after;
+        }
+    }
+    std::printf("battle frames while track %d is made on the worker (headless, paced at 60 Hz)\n",
+                music->currentSong);
+    std::printf("  playable after %.0f ms; %d frames ran meanwhile: mean %.2f ms, longest %.2f ms\n", ready,
+                making, making ? sumMaking / making : 0.0, worstMaking);
+    std::printf("  the %d frames after: mean %.2f ms, longest %.2f ms\n", after,
+                after ? sumAfter / after : 0.0, worstAfter);
+    std::printf("  music playing: %s\n", music->track->isPlaying() ? "yes" : "no");
+    Engine::Reset();
+    Audio::Reset();
 }
 
 void Latency() {
@@ -142,6 +226,7 @@ void BeatDrift() {
 
 int main() {
     Synthesis();
+    FramesWhileATrackIsMade();
     MixerCost();
     Latency();
     BeatDrift();

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <stop_token>
+#include <thread>
 
 #include "platform/AudioMix.h"
 #include "platform/Engine.h"
@@ -73,6 +77,48 @@ void StartVoice(AudioSource& a, const ClipRef& clip, bool main, float scale, std
     s.voices.push_back(std::move(v));
 }
 
+// One worker thread makes the clips asked for in the background, in turn. It starts with the first
+// request and is joined at exit; the queue holds no clip alive, so a clip dropped meanwhile is skipped.
+class ClipLoader {
+public:
+    static ClipLoader& Get() {
+        static ClipLoader loader;
+        return loader;
+    }
+    void Add(std::weak_ptr<AudioClip> clip) {
+        {
+            std::lock_guard g(lock_);
+            queue_.push_back(std::move(clip));
+            if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void Run(std::stop_token stop) {
+        for (;;) {
+            std::weak_ptr<AudioClip> next;
+            {
+                std::unique_lock g(lock_);
+                if (!wake_.wait(g, stop, [this] { return !queue_.empty(); })) return;
+                next = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            if (ClipRef clip = next.lock()) clip->LoadAudioData();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable_any wake_;
+    std::deque<std::weak_ptr<AudioClip>> queue_;
+    std::jthread thread_;  // last: stopped and joined before the queue goes
+};
+
+std::atomic<bool>& RealTimeFlag() {
+    static std::atomic<bool> on{false};
+    return on;
+}
+
 }  // namespace
 
 // --- clips
@@ -103,6 +149,8 @@ std::shared_ptr<AudioClip> AudioClip::CreateDeferred(std::string name, int chann
 
 bool AudioClip::LoadAudioData() {
     if (loaded()) return true;
+    std::lock_guard g(making_);
+    if (loaded()) return true;  // the other thread made it while this one waited
     std::vector<float> d;
     if (generator_) generator_(d);
     std::size_t want = std::size_t(frames_) * std::size_t(channels_);
@@ -115,6 +163,11 @@ bool AudioClip::LoadAudioData() {
     generator_ = nullptr;
     loaded_.store(true, std::memory_order_release);
     return true;
+}
+
+void AudioClip::LoadInBackground() {
+    if (loaded() || queued_.exchange(true, std::memory_order_acq_rel)) return;
+    ClipLoader::Get().Add(weak_from_this());
 }
 
 // --- sources
@@ -306,6 +359,14 @@ int Audio::VoiceCount() {
     State& s = audiomix::Get();
     std::lock_guard g(s.lock);
     return int(std::count_if(s.voices.begin(), s.voices.end(), [](const Voice& v) { return !v.finished; }));
+}
+
+void Audio::SetRealTime(bool on) {
+    RealTimeFlag().store(on);
+}
+
+bool Audio::RealTime() {
+    return RealTimeFlag().load();
 }
 
 void Audio::Reset() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@ namespace lanehop {
 
 // Float samples, interleaved when stereo. A deferred clip makes its samples the first time it is
 // played (LoadAudioData), so a game can hold every clip it might play and pay only for those it does.
-class AudioClip {
+// A long clip can be made on the audio worker thread instead (LoadInBackground), so no frame waits.
+class AudioClip : public std::enable_shared_from_this<AudioClip> {
 public:
     using Generator = std::function<void(std::vector<float>& samples)>;  // fills frames × channels
 
@@ -35,9 +37,16 @@ public:
     int samples() const { return frames_; }  // frames, whatever the channel count
     double length() const { return double(frames_) / frequency_; }
 
-    // Main thread. True when the samples are there (a generator that filled too few is padded).
+    // True when the samples are there (a generator that filled too few is padded). Made on the
+    // calling thread, or, while the worker is making them, once it is done.
     bool LoadAudioData();
+    // Has the worker thread make the samples, one clip after another in the order asked; returns at
+    // once. A clip nobody holds any more when its turn comes is not made.
+    void LoadInBackground();
     bool loaded() const { return loaded_.load(std::memory_order_acquire); }
+    // Asked for in the background and not made yet.
+    bool loading() const { return queued_.load(std::memory_order_acquire) && !loaded(); }
+    // Only once loaded() is true.
     const std::vector<float>& data() const { return data_; }
 
     // The part a piece of music plays once before this clip loops (none for most clips).
@@ -50,7 +59,9 @@ private:
     int frames_ = 0;
     Generator generator_;
     std::vector<float> data_;
+    std::mutex making_;  // held while the samples are made, by whichever thread makes them
     std::atomic<bool> loaded_{false};
+    std::atomic<bool> queued_{false};
 };
 
 using ClipRef = std::shared_ptr<AudioClip>;
@@ -149,8 +160,15 @@ public:
     // Seconds of sound rendered so far: the clock PlayScheduled counts on.
     static double dspTime();
     // Where in its clip the sound of source is that the player hears now (the device's latency taken
-    // off), in seconds; −1 while the source plays nothing.
-    static double PlaybackTime(const AudioSource& source);
+    // off), in seconds; −1 while the source plays nothing. whilePaused: a paused clip gives the place
+    // it holds instead of −1 (a clock that must not lose its place to a pause).
+    static double PlaybackTime(const AudioSource& source, bool whilePaused = false);
+
+    // True while a person plays in real time (the window's own loop). Only then may the game follow
+    // the device's clock or make music nobody else would hear; headless and scripted runs leave it
+    // false and stay a pure function of their input.
+    static void SetRealTime(bool on);
+    static bool RealTime();
 
     // Renders frames of stereo into out (2 × frames floats) without a device: the sources' fields
     // are taken up first. Tests and benchmarks; with a device open it renders nothing and returns 0.

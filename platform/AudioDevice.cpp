@@ -164,15 +164,16 @@ void Audio::Install() {
     Engine::Get().AddService(&Service());
 }
 
-double Audio::PlaybackTime(const AudioSource& source) {
+double Audio::PlaybackTime(const AudioSource& source, bool whilePaused) {
     auto& s = audiomix::Get();
     std::lock_guard g(s.lock);
     const audiomix::Voice* v = nullptr;
     for (const auto& x : s.voices)
         if (x.source == source.mixerId() && x.main && !x.finished && x.release < 0) v = &x;
-    if (!v || !v->clip || v->paused) return -1;
+    if (!v || !v->clip || (v->paused && !whilePaused)) return -1;
     const AudioClip& c = *v->clip;
-    if (!v->started) return v->pos / c.frequency();  // where it will start
+    // Not started yet: where it will start; paused: where it holds (the speaker has played it out).
+    if (!v->started || v->paused) return v->pos / c.frequency();
     double step = double(std::clamp(v->params.pitch, 0.0f, 4.0f)) * c.frequency() / kSampleRate *
                   (v->params.group == AudioGroup::Music ? s.musicPitch : 1);
     // The speaker is one buffer behind the mixer, less what it has played of the last block since.

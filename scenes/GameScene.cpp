@@ -3,6 +3,7 @@
 #include "scenes/DropTemplates.h"
 #include "scenes/EventLayout.h"
 #include "scenes/FloatUnitTemplates.h"
+#include "scenes/GameSceneSound.h"
 #include "scenes/HudLayout.h"
 #include "scenes/UiBuild.h"
 #include "scenes/Visuals.h"
@@ -211,6 +212,7 @@ void BuildGameScene() {
     BuildEventUi(root, event);
 
     BuildBattleHud(root, hub);  // binds its buttons to the controller, so it comes last
+    AddBattleMusic(r);
 }
 
 }  // namespace lanehop

@@ -139,8 +139,10 @@ std::vector<float> Shot(std::initializer_list<Tone> tones, float seconds, std::u
     return std::move(b.data);
 }
 
+// The music may be made on the audio worker thread while the program exits: what it reads is never
+// destroyed.
 const Kit& Drums() {
-    static const Kit k = [] {
+    static const Kit& k = *new Kit([] {
         Kit kit;
         kit.kick = Shot({Tone{.wave = Wave::Sine,
                               .f0 = 160,
@@ -204,7 +206,7 @@ const Kit& Drums() {
                              .hp = 2000}},
                        0.04f, 15);
         return kit;
-    }();
+    }());
     return k;
 }
 
@@ -302,7 +304,7 @@ private:
             double beats;
             int octave;
         };
-        static const std::vector<Hit> kBass[] = {
+        static const auto& kBass = *new std::vector<std::vector<Hit>>{
             {{0, 0.45, 0},
              {2, 0.45, 0},
              {4, 0.45, 0},
@@ -322,7 +324,7 @@ private:
             {{0, 0.7, 0}, {3, 0.45, 0}, {6, 0.45, 1}, {8, 0.7, 0}, {11, 0.45, 0}, {14, 0.45, 1}},
             {{0, 1.9, 0}, {8, 1.9, 0}},
         };
-        for (const Hit& h : kBass[s_.bass]) {
+        for (const Hit& h : kBass[std::size_t(s_.bass)]) {
             float f = synth::Midi(float(root + 12 * h.octave));
             float start = Sec(at + h.step / 4.0);
             float dur = Sec(h.beats);
@@ -401,12 +403,12 @@ private:
 
     // The melody: a phrase per section kind, the same every time that section comes round.
     void LeadBar(double at, int chord, int bar, int section) {
-        static const std::vector<int> kRhythm[] = {
+        static const auto& kRhythm = *new std::vector<std::vector<int>>{
             {0, 6, 8},
             {0, 3, 6, 8, 10, 12},
             {0, 2, 3, 6, 8, 10, 11, 12, 14},
         };
-        const std::vector<int>& steps = kRhythm[s_.lead];
+        const std::vector<int>& steps = kRhythm[std::size_t(s_.lead)];
         synth::Rng r(s_.seed * 977u + std::uint32_t(section % 2) * 131u + std::uint32_t(bar % 4) * 17u);
         int degree = 7 + chord % 7;
         const int base = s_.root + 12;

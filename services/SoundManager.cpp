@@ -1,13 +1,16 @@
 #include "services/SoundManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/GlobalParam.h"
 #include "core/StoredKeys.h"
 #include "core/tables/Tables.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Time.h"
 #include "services/SoundBank.h"
+#include "services/SoundController.h"
 
 namespace lanehop {
 
@@ -22,6 +25,11 @@ int SoundManager::AreaTrack() {
     return GameData::AreaData.At(G::areaID, kAreaMusic0 + d, 0);
 }
 
+bool SoundManager::MusicWillBeHeard() {
+    const AudioDeviceInfo d = Audio::Device();
+    return Audio::RealTime() && d.open && !d.silent;
+}
+
 void SoundManager::Awake() {
     if (!SFX) SFX = &gameObject().AddComponent<AudioSource>();
     if (!track) {
@@ -30,11 +38,16 @@ void SoundManager::Awake() {
     }
     if (!blip) blip = SoundBank::Tick(true);
     if (!blop) blop = SoundBank::Tick(false);
+    musicHeard = MusicWillBeHeard();
 }
 
 void SoundManager::Start() {
     // "Sound" is the sound switch's "On"/"Off" text; read as a number it is the default, 1.
     Sounds(StoredSettings::GetInt(StoredKey(Key::Sound).name(), 1) == 1);
+    // Read as a number that text is always the default, so the music would ignore the switch: the
+    // game's sound flag (each frame) and the player's volumes decide instead.
+    if (track) track->volume = SoundController::StoredVolume(Key::BGMVol);
+    if (SFX) SFX->volume = SoundController::StoredVolume(Key::SEVol);
     SetSong(currentSong >= 0 ? currentSong : AreaTrack());
 }
 
@@ -46,7 +59,44 @@ void SoundManager::Update() {
         if (CallOperationOn(gameManager_.object(), "GameSpeed", Json::array(), &r) && r.is_number())
             speed = r.get<float>();
     }
-    if (mainMixer) mainMixer->SetFloat("Music Pitch", speed);
+    if (pending_) FollowGameTime();  // up to now at the old speed
+    speed_ = std::isfinite(speed) && speed > 0 ? speed : 1;
+    if (mainMixer) mainMixer->SetFloat("Music Pitch", speed_);
+    if (SFX) SFX->mute = !GlobalParam::audioFlg;  // the sound switch, wherever it was pressed
+    if (!track) return;
+    track->mute = !GlobalParam::audioFlg;
+
+    // The music keeps to game time, as the beat clock does without it.
+    const float scale = std::isfinite(Time::timeScale) ? std::clamp(Time::timeScale, 0.0f, 4.0f) : 1;
+    track->pitch = scale;
+    if (pending_) {
+        FollowGameTime();
+        const ClipRef& clip = track->clip;
+        if (!clip || pendingAt_ >= clip->length()) {
+            pending_ = false;  // the pass ended before its music was there
+            wanted_ = false;
+        } else if (clip->loaded()) {
+            // Joins the music in where game time has got to, so the beat does not jump.
+            pending_ = false;
+            heldByPause_ = false;
+            track->Play();
+            track->SetTime(pendingAt_);
+        }
+    }
+    const bool still = scale <= 0;
+    if (still && wanted_ && !pending_ && !heldByPause_) {
+        track->Pause();
+        heldByPause_ = true;
+    } else if (!still && heldByPause_) {
+        heldByPause_ = false;
+        if (wanted_) track->UnPause();
+    }
+}
+
+void SoundManager::FollowGameTime() {
+    const double now = Time::time;
+    if (now > pendingClock_) pendingAt_ += (now - pendingClock_) * speed_;
+    pendingClock_ = now;
 }
 
 void SoundManager::Sounds(bool on) {
@@ -61,23 +111,42 @@ void SoundManager::SetSong(int index) {
     currentSong = index;
     if (!track) return;
     track->clip = SoundBank::BattleMusic(index);
-    if (track->clip) track->clip->LoadAudioData();
+    // Nobody will hear it (headless, a test, a script): it is never made.
+    if (track->clip && musicHeard) track->clip->LoadInBackground();
+}
+
+void SoundManager::PlayAt(double seconds) {
+    if (!track) return;
+    if (!track->clip) SetSong(std::max(currentSong, 0));
+    wanted_ = true;
+    heldByPause_ = false;
+    pending_ = false;
+    if (!musicHeard || !track->clip) return;
+    if (track->clip->loaded()) {
+        track->Play();
+        track->SetTime(seconds);
+        return;
+    }
+    // Not made yet: the worker is at it; game time keeps the music's place until then.
+    track->Stop();
+    track->clip->LoadInBackground();
+    pending_ = true;
+    pendingAt_ = seconds;
+    pendingClock_ = Time::time;
 }
 
 void SoundManager::PlayMusic() {
-    if (!track) return;
-    if (!track->clip) SetSong(currentSong);
-    track->Play();
+    PlayAt(0);
 }
 
 void SoundManager::PlayMusicFromBeat(int beat) {
-    if (!track) return;
-    PlayMusic();
-    const double at = std::max(beat - 1, 0) * SoundBank::Track(std::max(currentSong, 0)).BeatSeconds();
-    track->SetTime(at);
+    PlayAt(std::max(beat - 1, 0) * SoundBank::Track(std::max(currentSong, 0)).BeatSeconds());
 }
 
 void SoundManager::StopTrack() {
+    wanted_ = false;
+    pending_ = false;
+    heldByPause_ = false;
     if (track) track->Pause();
 }
 
@@ -88,6 +157,15 @@ void SoundManager::BitSound() {
 
 double SoundManager::TrackTime() const {
     return track ? Audio::PlaybackTime(*track) : -1;
+}
+
+double SoundManager::MusicTime() {
+    if (!wanted_ || !track) return -1;
+    if (pending_) {
+        FollowGameTime();
+        return pendingAt_;
+    }
+    return Audio::PlaybackTime(*track, true);
 }
 
 void SoundManager::Describe(Json& out) const {

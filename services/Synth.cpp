@@ -9,14 +9,15 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// A sine by table: the synthesizer's inner loop runs it tens of millions of times.
+// A sine by table: the synthesizer's inner loop runs it tens of millions of times. Never destroyed:
+// music may still be in the making on the audio worker thread while the program exits.
 float Sin01(double turns) {
-    static const std::vector<float> table = [] {
+    static const std::vector<float>& table = *new std::vector<float>([] {
         std::vector<float> t(4097);
         for (std::size_t i = 0; i < t.size(); ++i)
             t[i] = float(std::sin(kTwoPi * double(i) / 4096.0));
         return t;
-    }();
+    }());
     double x = (turns - std::floor(turns)) * 4096.0;
     auto i = std::size_t(x);
     float f = float(x - double(i));

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -250,6 +256,108 @@ TEST_F(AudioTest, DeferredClipIsMadeWhenFirstPlayed) {
     a.Play();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(c->data().size(), 100u);
+}
+
+// Holds the worker on a clip until the test lets it go (opened when the test ends, whatever happens).
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    void Open() {
+        {
+            std::lock_guard g(m);
+            open = true;
+        }
+        cv.notify_all();
+    }
+    void Wait() {
+        std::unique_lock g(m);
+        cv.wait_for(g, std::chrono::seconds(30), [this] { return open; });
+    }
+};
+
+struct Made {
+    std::atomic<int> count{0};
+    std::atomic<bool> onMainThread{false};
+};
+
+ClipRef Counted(const std::shared_ptr<Made>& made, const std::shared_ptr<Gate>& gate, float value) {
+    const std::thread::id main = std::this_thread::get_id();
+    return AudioClip::CreateDeferred("counted", 1, kRate, 1000,
+                                     [made, gate, value, main](std::vector<float>& s) {
+                                         if (gate) gate->Wait();
+                                         ++made->count;
+                                         if (std::this_thread::get_id() == main) made->onMainThread = true;
+                                         s.assign(1000, value);
+                                     });
+}
+
+bool WaitLoaded(const ClipRef& c) {
+    for (int i = 0; i < 30000 && !c->loaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return c->loaded();
+}
+
+TEST_F(AudioTest, ClipMadeInTheBackgroundOnce) {
+    auto gate = std::make_shared<Gate>();
+    struct Opener {
+        std::shared_ptr<Gate> g;
+        ~Opener() { g->Open(); }
+    } opener{gate};
+    auto made = std::make_shared<Made>();
+    ClipRef c = Counted(made, gate, 0.25f);
+    c->LoadInBackground();
+    c->LoadInBackground();  // asked twice, made once
+    EXPECT_TRUE(c->loading());
+    EXPECT_FALSE(c->loaded());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(c->loaded()) << "made only once the worker is let go";
+    gate->Open();
+    // The main thread asking now waits for the worker rather than making it a second time.
+    EXPECT_TRUE(c->LoadAudioData());
+    EXPECT_EQ(made->count.load(), 1);
+    EXPECT_FALSE(made->onMainThread.load());
+    EXPECT_FALSE(c->loading());
+    AudioSource& a = Source();
+    a.clip = c;
+    a.Play();
+    EXPECT_NEAR(Peak(Render(500)), 0.25f, 1e-6f);
+}
+
+TEST_F(AudioTest, ClipDroppedBeforeItsTurnIsNotMade) {
+    auto gate = std::make_shared<Gate>();
+    struct Opener {
+        std::shared_ptr<Gate> g;
+        ~Opener() { g->Open(); }
+    } opener{gate};
+    auto first = std::make_shared<Made>(), dropped = std::make_shared<Made>(),
+         last = std::make_shared<Made>();
+    ClipRef held = Counted(first, gate, 0.1f);
+    held->LoadInBackground();                             // the worker waits on this one
+    Counted(dropped, nullptr, 0.2f)->LoadInBackground();  // nobody holds it after this line
+    ClipRef after = Counted(last, nullptr, 0.3f);
+    after->LoadInBackground();
+    gate->Open();
+    ASSERT_TRUE(WaitLoaded(after));  // in turn: the dropped one's turn has passed
+    EXPECT_EQ(first->count.load(), 1);
+    EXPECT_EQ(dropped->count.load(), 0);
+    EXPECT_EQ(last->count.load(), 1);
+}
+
+TEST_F(AudioTest, PausedSourceCanStillTellItsPlace) {
+    AudioSource& a = Source();
+    a.clip = Constant(0.3f, kRate);
+    a.Play();
+    Render(4800);
+    a.Pause();
+    Render(4800);
+    EXPECT_EQ(Audio::PlaybackTime(a), -1);
+    EXPECT_NEAR(Audio::PlaybackTime(a, true), 0.1, 1e-6);
+    a.UnPause();
+    Render(4800);
+    EXPECT_NEAR(Audio::PlaybackTime(a), 0.2, 1e-6);
+    a.Stop();
+    EXPECT_EQ(Audio::PlaybackTime(a, true), -1) << "a stopped source has no place";
 }
 
 TEST_F(AudioTest, DestroyedSourceStopsItsSound) {

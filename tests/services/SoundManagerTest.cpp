@@ -2,14 +2,72 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 #include "core/GlobalParam.h"
+#include "core/StoredKeys.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/StoredSettings.h"
+#include "platform/Time.h"
 #include "services/SoundBank.h"
 
 namespace lanehop {
 namespace {
+
+constexpr int kRate = Audio::kSampleRate;
+
+// The runner's battle manager as the music manager sees it: a speed by name.
+class GameManager final : public Component {
+    LANEHOP_COMPONENT(GameManager)
+public:
+    float speed = 1;
+    float GameSpeed() const { return speed; }
+    static void Register(Operations& ops) { ops.Add("GameSpeed", &GameManager::GameSpeed); }
+};
+
+// Holds the worker on a clip until the test lets it go, so the test sees the frames that pass
+// while the music is being made. Opened at the end of a test whatever happens.
+struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    void Open() {
+        {
+            std::lock_guard g(m);
+            open = true;
+        }
+        cv.notify_all();
+    }
+    void Wait() {
+        std::unique_lock g(m);
+        cv.wait_for(g, std::chrono::seconds(30), [this] { return open; });
+    }
+};
+
+ClipRef GatedClip(const std::shared_ptr<Gate>& gate, double seconds) {
+    const int frames = int(seconds * kRate);
+    return AudioClip::CreateDeferred("gated", 2, kRate, frames, [gate, frames](std::vector<float>& s) {
+        gate->Wait();
+        s.assign(std::size_t(frames) * 2, 0.25f);
+    });
+}
+
+bool WaitLoaded(const ClipRef& c) {
+    for (int i = 0; i < 30000 && !c->loaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return c->loaded();
+}
+
+void RenderSeconds(double s) {
+    std::vector<float> out(2 * 480);
+    for (int n = int(s * kRate + 0.5); n > 0; n -= 480)
+        Audio::Render(out.data(), std::min(n, 480));
+}
 
 class SoundManagerTest : public ::testing::Test {
 protected:
@@ -27,24 +85,148 @@ protected:
     }
     SoundManager& Make() {
         auto& m = Engine::Get().CreateObject("SoundManager").AddComponent<SoundManager>();
-        Engine::Get().Frame(1.0 / 60);
+        Frame();
         return m;
+    }
+    // Heard, with a clip of its own in place of the battle track (made in no time, or held).
+    SoundManager& MakeHeard(ClipRef clip) {
+        SoundManager& m = Make();
+        m.musicHeard = true;
+        m.track->clip = std::move(clip);
+        return m;
+    }
+    static void Frame(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            Engine::Get().Frame(1.0 / 60);
     }
 };
 
-TEST_F(SoundManagerTest, PlaysTheTrackFromABeat) {
+TEST_F(SoundManagerTest, NobodyListeningMakesNoMusic) {
+    // No device and no person playing (a test, headless): the track is chosen but never made.
+    SoundBank::Clear();
     SoundManager& m = Make();
+    EXPECT_FALSE(m.musicHeard);
     EXPECT_EQ(m.currentSong, SoundManager::AreaTrack());
-    const BattleTrack& t = SoundBank::Track(m.currentSong);
+    ASSERT_TRUE(m.track->clip);
+    m.PlayMusicFromBeat(3);
+    Frame(30);
+    EXPECT_FALSE(m.track->clip->loaded());
+    EXPECT_FALSE(m.track->clip->loading());
+    EXPECT_FALSE(m.MusicPending());
+    EXPECT_EQ(Audio::VoiceCount(), 0);
     EXPECT_EQ(m.TrackTime(), -1);
-    m.PlayMusicFromBeat(5);
-    EXPECT_NEAR(m.TrackTime(), 4 * t.BeatSeconds(), 1e-4);
-    std::vector<float> out(2 * 4800);
-    Audio::Render(out.data(), 4800);
-    EXPECT_NEAR(m.TrackTime(), 4 * t.BeatSeconds() + 0.1, 1e-4);
-    m.StopTrack();
+}
+
+TEST_F(SoundManagerTest, TrackMadeMeanwhileJoinsWhereGameTimeHasGot) {
+    struct Case {
+        const char* what;
+        int beat;
+        float speed;
+        double clipSeconds;
+        bool joins;
+    };
+    for (const Case& c :
+         {Case{"made in time", 5, 1, 10, true}, Case{"at the battle's speed", 5, 1.4f, 10, true},
+          Case{"the pass ends first", 1, 1, 0.3, false}}) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        Engine::Get().CreateObject("GameManager").AddComponent<GameManager>().speed = c.speed;
+        auto gate = std::make_shared<Gate>();
+        struct Opener {
+            std::shared_ptr<Gate> g;
+            ~Opener() { g->Open(); }
+        } opener{gate};
+        SoundManager& m = MakeHeard(GatedClip(gate, c.clipSeconds));
+        const double from = (c.beat - 1) * SoundBank::Track(m.currentSong).BeatSeconds();
+        m.PlayMusicFromBeat(c.beat);
+        EXPECT_TRUE(m.MusicPending());
+        EXPECT_NEAR(m.MusicTime(), from, 1e-9);
+        Frame(30);  // half a second of frames while the worker is held: none waits for it
+        EXPECT_FALSE(m.track->clip->loaded());
+        EXPECT_EQ(Audio::VoiceCount(), 0);
+        const double byGameTime = from + 0.5 * c.speed;
+        if (c.joins) {
+            EXPECT_NEAR(m.MusicTime(), byGameTime, 1e-4);
+        } else {
+            EXPECT_EQ(m.MusicTime(), -1) << "the pass is over";
+        }
+        gate->Open();
+        ASSERT_TRUE(WaitLoaded(m.track->clip));
+        Frame();
+        EXPECT_FALSE(m.MusicPending());
+        EXPECT_EQ(m.track->isPlaying(), c.joins);
+        if (!c.joins) continue;
+        // Where the frame's game time had got to, and on from there with the mixer.
+        const double joined = byGameTime + c.speed / 60.0;
+        EXPECT_NEAR(m.MusicTime(), joined, 1e-4);
+        float pitch = 0;
+        ASSERT_TRUE(Audio::Mixer().GetFloat("Music Pitch", pitch));
+        EXPECT_FLOAT_EQ(pitch, c.speed);
+        RenderSeconds(0.1);
+        EXPECT_NEAR(m.MusicTime(), joined + 0.1 * c.speed, 1e-4);
+        EXPECT_NEAR(m.TrackTime(), m.MusicTime(), 1e-9);
+    }
+}
+
+TEST_F(SoundManagerTest, MusicKeepsToGameTimeAndHoldsItsPlace) {
+    SoundManager& m =
+        MakeHeard(AudioClip::Create("long", 2, kRate, std::vector<float>(20 * kRate * 2, 0.1f)));
+    m.PlayMusicFromBeat(1);
+    EXPECT_FALSE(m.MusicPending()) << "a clip already made plays at once";
+    Frame();
+    RenderSeconds(0.1);
+    EXPECT_NEAR(m.MusicTime(), 0.1, 1e-4);
+
+    // The game stands still (the window lost focus, an event camera): the music pauses in place.
+    Time::timeScale = 0;
+    Frame();
     EXPECT_FALSE(m.track->isPlaying());
+    RenderSeconds(0.2);
+    EXPECT_NEAR(m.MusicTime(), 0.1, 1e-4);
     EXPECT_EQ(m.TrackTime(), -1);
+    Time::timeScale = 1;
+    Frame();
+    EXPECT_TRUE(m.track->isPlaying());
+    RenderSeconds(0.1);
+    EXPECT_NEAR(m.MusicTime(), 0.2, 1e-4);
+
+    // Slow motion slows it.
+    Time::timeScale = 0.5f;
+    Frame();
+    RenderSeconds(0.2);
+    EXPECT_NEAR(m.MusicTime(), 0.3, 1e-4);
+
+    // Her fall stops it; time coming back does not start it again.
+    Time::timeScale = 1;
+    m.StopTrack();
+    Time::timeScale = 0;
+    Frame();
+    Time::timeScale = 1;
+    Frame();
+    EXPECT_FALSE(m.track->isPlaying());
+    EXPECT_EQ(m.MusicTime(), -1);
+}
+
+TEST_F(SoundManagerTest, FollowsThePlayersSwitchAndVolumes) {
+    struct Case {
+        bool on;
+        float bgm, se;  // stored percentages
+    };
+    for (const Case& c : {Case{true, 100, 100}, Case{true, 30, 70}, Case{false, 100, 100}}) {
+        SetUp();
+        GlobalParam::audioFlg = c.on;
+        StoredKey(Key::BGMVol).SetFloat(c.bgm);
+        StoredKey(Key::SEVol).SetFloat(c.se);
+        SoundManager& m = Make();
+        EXPECT_EQ(m.track->mute, !c.on) << c.on;
+        EXPECT_EQ(m.SFX->mute, !c.on) << c.on;
+        EXPECT_FLOAT_EQ(m.track->volume, c.bgm / 100);
+        EXPECT_FLOAT_EQ(m.SFX->volume, c.se / 100);
+        // Switched during the battle.
+        GlobalParam::audioFlg = !c.on;
+        Frame();
+        EXPECT_EQ(m.track->mute, c.on);
+    }
 }
 
 TEST_F(SoundManagerTest, SoundsSwitchesTheMusicGroup) {
@@ -73,10 +255,10 @@ TEST_F(SoundManagerTest, TrackOutsideTheTableFallsBackToTheFirst) {
     SoundManager& m = Make();
     m.SetSong(42);
     EXPECT_EQ(m.currentSong, 0);
+    EXPECT_EQ(m.track->clip, SoundBank::BattleMusic(0));
     Json r;
     std::string error;
     EXPECT_TRUE(m.CallOperation("PlayMusicFromBeat", Json::array({1}), r, error)) << error;
-    EXPECT_TRUE(m.track->isPlaying());
 }
 
 }  // namespace
