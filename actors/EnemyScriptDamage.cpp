@@ -89,6 +89,8 @@ void EnemyScript::OnTriggerEnter(Collider& other) {
         Vector3 hitPos = other.ClosestPointOnBounds(p);
         HitDamage(b, o.transform().position() - p, shot->hitBackKeisuu, hitPos, type);
     } else if (o.CompareTag("DeadLine")) {
+        // Only its body leaves: a blow or a beam of its own that reaches behind her does not.
+        if (col && !col->bounds().Intersects(other.bounds())) return;
         if (GlobalParam::nowStep != STEP::GAMEOVER) LeaveThroughDeadLine();
     } else if (o.CompareTag("StastuChange")) {
         if (auto* s = o.GetComponent<SutastuChange>()) DoStasuCahnge(s->koukaID, s->koukaNum);

@@ -96,8 +96,9 @@ void PlayerScript::GetPlayerStatsu() {
     bulletAddTime = 10;
     chageMaxTime = float(GlobalParam::skillParam[3]) / 100.0f;
     if (!(chageMaxTime > 0)) {
-        // Without a charge time the gauge would divide by zero; the usual 1.5 s stands in.
-        LogWarn("sub weapon charge time {} is not positive; 1.5 s used", GlobalParam::skillParam[3]);
+        // Without a charge time the gauge would divide by zero; the usual 1.5 s stands in. At her
+        // creation the battle's values are not worked out yet; the controller asks again once they are.
+        LogDebug("sub weapon charge time {} is not positive; 1.5 s used", GlobalParam::skillParam[3]);
         chageMaxTime = 1.5f;
     }
     if (chageBar) chageBar->SetValue(0);

@@ -21,6 +21,7 @@
 #include "platform/Slider.h"
 #include "platform/Time.h"
 #include "platform/UiEvents.h"
+#include "story/EventControoler.h"
 
 namespace lanehop {
 
@@ -70,7 +71,7 @@ void AutoPlay::Install() {
 }
 
 void AutoPlay::Reset() {
-    startPresses = laneTaps = grips = chargeShots = dodges = 0;
+    startPresses = laneTaps = grips = chargeShots = dodges = pageTaps = 0;
     tapDown_ = gripped_ = seenHer_ = false;
     nextTapTime_ = regripAfter_ = dodgeUntil_ = nextLaneTap_ = 0;
     wantLane_ = 1;
@@ -127,7 +128,12 @@ void AutoPlay::AfterLateUpdate(float dt, float /*unscaledDt*/) {
     }
     if (GlobalParam::nowStep == STEP::TYUTOREAL || GlobalParam::nowStep == STEP::EVENT) {
         Release();
-        CloseShownPage();
+        // A dialogue scene is read, a line at a time, not skipped.
+        EventControoler* talk = FindObjectOfType<EventControoler>();
+        if (talk && talk->eventFlg)
+            ReadOnePage();
+        else
+            CloseShownPage();
         return;
     }
     PressStartWhenShown();
@@ -172,6 +178,20 @@ void AutoPlay::CloseShownPage() {
     }
     Tap(kScreen * 0.5f);
     nextTapTime_ = Time::unscaledTime + 0.6;
+}
+
+// A touch on the page where no button is: it takes the next line once the last one is typed.
+void AutoPlay::ReadOnePage() {
+    if (Time::unscaledTime < nextTapTime_) return;
+    const Vector2 spots[] = {{375, 700}, {375, 900}, {200, 800}, {550, 800}};
+    for (Vector2 s : spots) {
+        Component* hit = UiEvents::Raycast(s);
+        if (hit && UiEvents::HandlerFor(hit, false)) continue;
+        Tap(s);
+        ++pageTaps;
+        nextTapTime_ = Time::unscaledTime + 0.5;
+        return;
+    }
 }
 
 // The most urgent enemy attack on course to reach her soon, from how it moved since the last frame.

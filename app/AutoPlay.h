@@ -28,6 +28,7 @@ public:
     int grips = 0;        // drag presses
     int chargeShots = 0;  // releases on a full gauge
     int dodges = 0;       // threats it stepped away from
+    int pageTaps = 0;     // touches that read a dialogue scene on
 
     // After the frame's logic: look, decide, and queue the touches the next frame samples.
     void AfterLateUpdate(float dt, float unscaledDt) override;
@@ -46,6 +47,7 @@ private:
     void Reset();
     void PressStartWhenShown();
     void CloseShownPage();
+    void ReadOnePage();
     void Steer(float dt);
     bool SeeThreat(const Vector3& her, float homeX, float dt, Threat& out);
     void SteerByDrag(const Vector3& her, float targetX, const Threat& threat, bool danger);

@@ -119,7 +119,12 @@ std::int64_t GameView::StepHP(std::int64_t shown, std::int64_t target) {
 
 void GameView::ShowHP() {
     tmpPlayerHP = StepHP(tmpPlayerHP, G::HP);
-    SetText(playerHPtext, std::to_string(tmpPlayerHP) + "/" + std::to_string(G::MaxHP));
+    // Every frame: the label is rebuilt only when a figure on it changed.
+    if (tmpPlayerHP != shownHP_ || G::MaxHP != shownMaxHP_) {
+        shownHP_ = tmpPlayerHP;
+        shownMaxHP_ = G::MaxHP;
+        SetText(playerHPtext, std::to_string(tmpPlayerHP) + "/" + std::to_string(G::MaxHP));
+    }
     if (Slider* s = playerHPSlider.get()) {
         s->SetValue(float(tmpPlayerHP));
         if (Image* fill = playerHPFill.get()) fill->fillAmount = s->normalizedValue();

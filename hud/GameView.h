@@ -134,6 +134,7 @@ public:
     void Describe(Json& out) const override;
 
 private:
+    std::int64_t shownHP_ = -1, shownMaxHP_ = -1;  // the figures on the HP label now
     Routine ShowGameText(int type);
     Routine EmargencyTime();
     void CallFirstDueTutorial();

@@ -153,17 +153,17 @@ void AddEnemyAnimator(GameObject& root, bool boss, bool melee) {
         a.AddTransition(AtEnd(s, "Idle"));
 }
 
-// Two blows in front of the body (the enemy faces -z: local +z is towards her), reaching about a
-// body and a half ahead; each is a hit volume tagged as an enemy attack, shown for the blow only.
+// Two blows in front of the body (the enemy faces -z: local +z is towards her), reaching about two
+// body widths ahead; each is a hit volume tagged as an enemy attack, shown for the blow only.
 void AddMeleeEffects(GameObject& root, EnemyScript& e, float k) {
     for (int i = 0; i < 2; ++i) {
         GameObject& eff = Engine::Get().CreateObject("AttackEff" + std::to_string(i), &root.transform());
         eff.tag = "EnemyAttack";
         eff.layer = kLayerEnemyShot;
-        eff.transform().localPosition = Vector3(0, 1.0f * k, 1.3f * k);
+        eff.transform().localPosition = Vector3(0, 1.0f * k, 0.9f * k);
         auto& box = eff.AddComponent<BoxCollider>();
         box.isTrigger = true;
-        box.size = Vector3(2.5f, 2.5f, 3.0f) * k * (i == 1 ? 1.3f : 1.0f);
+        box.size = Vector3(2.5f, 2.5f, 2.2f) * k * (i == 1 ? 1.3f : 1.0f);
         auto& dust = eff.AddComponent<ParticleSystem>();
         dust.duration = 0.3f;
         dust.bursts.push_back({0, 14});
@@ -362,9 +362,11 @@ void BuildEnemyShot(GameObject& root, int kind) {
     if (kind == 2) p.shakeFlg = true;
 }
 
-// A pooled spark where a bullet hits; the enemy's row picks the kind (flesh, metal, spirit).
+// A pooled spark where a bullet hits; the enemy's row picks the kind (flesh, metal, spirit), and
+// her guard has its own.
 void BuildHitEff(GameObject& root, int kind) {
-    static constexpr Color kColors[] = {{1, 0.85f, 0.4f, 1}, {0.7f, 0.85f, 1, 1}, {0.8f, 0.4f, 1, 1}};
+    static constexpr Color kColors[] = {
+        {1, 0.85f, 0.4f, 1}, {0.7f, 0.85f, 1, 1}, {0.8f, 0.4f, 1, 1}, {0.5f, 1, 1, 1}};
     auto& fx = root.AddComponent<ParticleSystem>();
     fx.duration = 0.3f;
     fx.bursts.push_back({0, 8});
@@ -413,7 +415,7 @@ void RegisterActorTemplates() {
         eng.RegisterTemplate("EnemyShot" + std::to_string(k),
                              [k](GameObject& root) { BuildEnemyShot(root, k); });
     eng.RegisterTemplate("EnemyBom", [](GameObject& root) { BuildBom(root, false); });
-    int hitKinds = 1;
+    int hitKinds = 4;  // the heroine's sparks use kinds 0 to 3 as well
     for (int id = 0; id < EnemyData::EnemyDatas.rows(); ++id)
         hitKinds = std::max(hitKinds, EnemyData::EnemyDatas(id, kEnemyHitEffect) + 1);
     for (int k = 0; k < hitKinds; ++k)

@@ -204,6 +204,15 @@ void AddFloatUnitRunner(Transform& root, SettingManerger& hub) {
     GameObject& model = e.CreateObject("PlayerModel", &node.transform());
     player.playerObj = model;
     if (PlayerScript* her = hub.playerControoler.get()) {
+        // The dead line rides with the rig, which never turns: under her hopping node it would
+        // swing round with her sideways steps and sweep enemies ahead of her out of the battle.
+        for (Transform* child : her->transform().children())
+            if (child->gameObject().CompareTag("DeadLine")) {
+                const Vector3 at = child->localPosition;
+                child->SetParent(&rig.transform(), false);
+                child->localPosition = at;
+                break;
+            }
         her->transform().SetParent(&model.transform(), false);
         player.anime = her->gameObject().GetComponentInChildren<Animator>(true);
     }

@@ -159,7 +159,8 @@ void BuildGameScene() {
     GameObject& pools = e.CreateObject("PoolManerger", &r);
     auto& pm = pools.AddComponent<PoolManerger>();
     pm.setting = hub;
-    for (int k = 0; k < std::max(1, KindCount(EnemyData::EnemyDatas, kEnemyHitEffect)); ++k)
+    // The enemies' hit kinds, and at least the heroine's own sparks (guard, hit, …: kinds 0 to 3).
+    for (int k = 0; k < std::max(4, KindCount(EnemyData::EnemyDatas, kEnemyHitEffect)); ++k)
         pm.hitEff.push_back(MakePool(pools.transform(), "HitEff" + std::to_string(k)));
     for (int k = 0; k < 2; ++k)
         pm.hpBar.push_back(MakePool(pools.transform(), "HPBar" + std::to_string(k)));

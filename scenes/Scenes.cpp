@@ -1,8 +1,8 @@
 #include "scenes/Scenes.h"
 
 #include "platform/Engine.h"
-#include "scenes/EnemyTemplates.h"
 #include "scenes/DropTemplates.h"
+#include "scenes/EnemyTemplates.h"
 #include "scenes/FloatUnitTemplates.h"
 #include "scenes/GameScene.h"
 

@@ -1,5 +1,7 @@
 #include "services/SoundController.h"
 
+#include "services/SoundManager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <variant>
@@ -169,6 +171,13 @@ void SoundController::SetMusicVolume(float v) {
     if (introAudio) introAudio->volume = v;
 }
 
+void SoundController::SetBGMVolume(float v) {
+    v = std::clamp(v, 0.0f, 1.0f);
+    SetMusicVolume(v);
+    if (SoundManager* music = SoundManager::Instance())
+        if (AudioSource* track = music->track.get()) track->volume = v;
+}
+
 float SoundController::MusicVolume() const {
     return BGMObj ? BGMObj->volume : 0;
 }
@@ -287,6 +296,7 @@ void SoundController::Register(Operations& ops) {
     ops.Add("SoundSwich", &SoundController::SoundSwich);
     ops.Add("ShotSoundPlay", &SoundController::ShotSoundPlay);
     ops.Add("BGMPlay", &SoundController::BGMPlay);
+    ops.Add("SetBGMVolume", &SoundController::SetBGMVolume);
     ops.Add("CallBGMChange", &SoundController::CallBGMChange);
     ops.Add("SwichtBGMC", &SoundController::SwichtBGMC);
     ops.Add("CallBGMStop", &SoundController::CallBGMStop);

@@ -63,6 +63,9 @@ private:
     void ResetLastPlay();
     void ApplySwitch(bool on);
     void SetMusicVolume(float v);
+    // The background music's volume, whichever plays it: the home music here, the battle track of
+    // the scene's music manager (a dialogue scene lowers it under the lines).
+    void SetBGMVolume(float v);
     float MusicVolume() const;
     void StartFade();
     bool HasShotSources() const;

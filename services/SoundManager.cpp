@@ -55,8 +55,9 @@ void SoundManager::Update() {
     float speed = 1;
     if (!gameManager_) gameManager_ = Engine::Get().FindComponentByTypeName("GameManager");
     if (gameManager_) {
+        static const Json kNoArgs = Json::array();  // made once: this runs every frame
         Json r;
-        if (CallOperationOn(gameManager_.object(), "GameSpeed", Json::array(), &r) && r.is_number())
+        if (CallOperationOn(gameManager_.object(), "GameSpeed", kNoArgs, &r) && r.is_number())
             speed = r.get<float>();
     }
     if (pending_) FollowGameTime();  // up to now at the old speed
