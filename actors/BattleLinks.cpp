@@ -3,13 +3,18 @@
 #include <string>
 
 #include "actors/SohtObjScript.h"
+#include "battle/GenericPool.h"
+#include "battle/PoolManerger.h"
 #include "core/SettingManerger.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
 namespace lanehop {
 
-SohtObjScript* BattleLinks::ShotObjBuild(SettingManerger* /*setting*/, const Vector3& position, int type) {
+SohtObjScript* BattleLinks::ShotObjBuild(SettingManerger* setting, const Vector3& position, int type) {
+    if (PoolManerger* pools = setting ? setting->Pool.get() : nullptr)
+        if (PoolableObject* pooled = pools->ShotObjBuild(position, type))
+            if (auto* shot = pooled->gameObject().GetComponent<SohtObjScript>()) return shot;
     std::string name = "PlayerShot" + std::to_string(type);
     if (!Engine::Get().HasTemplate(name)) {
         LogWarn("no heroine's shot of kind {}; kind 0 used", type);

@@ -311,6 +311,10 @@ void BuildPlayerShot(GameObject& root, int kind) {
     p.destroyTime = 3;
     p.hitBackKeisuu = 0.3f;
     p.playerShotFlg = true;
+    // The scene's shot pools hand these out; the pool's timer puts a missed bullet away again.
+    auto& pooled = root.AddComponent<PoolAtache>();
+    pooled.dellTime = p.destroyTime;
+    pooled.sohtObjScript = p;
     switch (kind) {
         case 1:
             p.DontdestroyFlg = true;  // piercing
