@@ -124,7 +124,7 @@ void GameControoler::ApplySky(int sky) {
 }
 
 void GameControoler::ShowNavigate() {
-    if (StoredKey(Key::ControoleType).GetInt() != 1) return;
+    if (GlobalParam::controolStyle != 1) return;  // as the battle read it, a bad stored value mended
     for (int i : {0, 1})
         if (GameObject* go = navigateObj[std::size_t(i)].get()) go->SetActive(false);
     if (GameObject* go = navigateObj[2].get()) go->SetActive(true);

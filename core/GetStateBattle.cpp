@@ -31,7 +31,11 @@ void GetState::StoreBattleStart() {
 
 void GetState::LoadBattleState() {
     using G = GlobalParam;
-    G::controolStyle = StoredKey(Key::ControoleType).GetInt();
+    G::controolStyle = StoredKey(Key::ControoleType).GetInt(1);
+    if (G::controolStyle != 0 && G::controolStyle != 1) {
+        LogWarn("stored control style {} is neither 0 nor 1: the lanes (1) are used", G::controolStyle);
+        G::controolStyle = 1;
+    }
     GetPlayerStatsu();
     G::areaID = ClampArea(StoredKey(Key::NowArea).GetInt());
     int difficulty = StoredKey(Key::difficultNum).GetInt();

@@ -396,6 +396,14 @@ TEST_F(GetStateTest, LoadBattleStateReadsClampedValues) {
     }
 }
 
+TEST_F(GetStateTest, StoredControlStyleOutsideTheTwoFallsBackToLanes) {
+    for (auto [stored, style] : {std::pair{0, 0}, {1, 1}, {7, 1}, {-1, 1}}) {
+        StoredKey(Key::ControoleType).SetInt(stored);
+        GetState::LoadBattleState();
+        EXPECT_EQ(G::controolStyle, style) << stored;
+    }
+}
+
 TEST_F(GetStateTest, BattleStartStoresWhatTheMissionNeeds) {
     DateTime::SetNowForTests({2024, 5, 6, 7, 8, 9});
     GetState::StoreBattleStart();
