@@ -16,12 +16,14 @@
 #include <map>
 #include <thread>
 
+#include "actors/LevelGenerator.h"
 #include "actors/PlayerScript.h"
 #include "app/AutoPlay.h"
 #include "app/Game.h"
 #include "core/GetDoropItem.h"
 #include "core/GetState.h"
 #include "core/GlobalParam.h"
+#include "core/SettingManerger.h"
 #include "core/StoredKeys.h"
 #include "core/tables/Tables.h"
 #include "platform/Adverts.h"
@@ -31,6 +33,8 @@
 #include "platform/Random.h"
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
+#include "scenes/FloatUnitTemplates.h"
+#include "scenes/GameScene.h"
 
 namespace lanehop {
 
@@ -360,13 +364,28 @@ void DrawAndEquipPerks() {
         GetState::SellPark(slot);
 }
 
+// The battle scene with the heroine's movement rig and its float units: only a landing on the
+// clear unit books a clear's rewards and stores its drops. Once the scene makes the rig itself,
+// this adds nothing.
+void RegisterBattleWithRig() {
+    RegisterFloatUnitTemplates();
+    Engine::Get().RegisterScene("Game", [] {
+        BuildGameScene();
+        if (FindObjectOfType<LevelGenerator>(true)) return;
+        GameObject* root = Engine::Get().Find("GameRoot");
+        SettingManerger* hub = FindObjectOfType<SettingManerger>(true);
+        if (root && hub) AddFloatUnitRunner(root->transform(), *hub);
+    });
+}
+
 }  // namespace
 
 void BalanceHomeSitting() {
     EquipBest();
     SellTheRest();
-    UpgradeEquipment();
+    // Perks first: a draw's bonus stays when the gun is replaced, an upgrade goes with the gun.
     DrawAndEquipPerks();
+    UpgradeEquipment();
     EquipBest();
 }
 
@@ -387,6 +406,7 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
     Random::InitState(seed);
     Adverts::disabledForRun = true;
     SetUpGame();
+    RegisterBattleWithRig();
     AutoPlay::Install();
     AutoPlay::SetEnabled(true);
     if (StoredKey(Key::GameDataInstanceFlg).GetInt() == 0) GetState::GameDataInstance();
@@ -399,6 +419,13 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
     Engine& engine = Engine::Get();
     engine.LoadScene("Game");
 
+    engine.Frame(o.frameDt);  // the stage load recomputes her values
+    {
+        using G = GlobalParam;
+        run.dps = G::attackSpeed > 0
+                      ? std::round(double(G::ATK) * Col(G::weaponItemID, kItemShotNum) / G::attackSpeed)
+                      : 0;
+    }
     const long limit = long(std::ceil(o.battleLimit / o.frameDt));
     double ended = -1;
     long afterEnd = 0;  // frames since the end: the landing on the clear panel and the pose
@@ -441,8 +468,8 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
 namespace {
 
 Json RunJson(const BalanceRun& r) {
-    return Json{{"outcome", r.outcome}, {"seconds", r.seconds}, {"hp", r.hpLeft},
-                {"drops", r.drops},     {"kills", r.kills},     {"level", r.level}};
+    return Json{{"outcome", r.outcome}, {"seconds", r.seconds}, {"hp", r.hpLeft}, {"drops", r.drops},
+                {"kills", r.kills},     {"level", r.level},     {"dps", r.dps}};
 }
 
 BalanceRun RunFromJson(const Json& j) {
@@ -453,6 +480,7 @@ BalanceRun RunFromJson(const Json& j) {
     r.drops = j.value("drops", 0);
     r.kills = j.value("kills", 0);
     r.level = j.value("level", 0);
+    r.dps = j.value("dps", 0.0);
     return r;
 }
 
@@ -561,7 +589,7 @@ double Median(std::vector<double> v) {
 struct Row {
     std::string cell;
     int area, difficulty, boss, level, runs, clears, deaths, timeouts, errors;
-    double clearRate, medianSeconds, medianHp, dropsPerBattle;
+    double clearRate, medianSeconds, medianHp, dropsPerBattle, dps;
 };
 
 Row Summarise(const BalanceCell& c, const std::vector<BalanceRun>& runs) {
@@ -578,7 +606,8 @@ Row Summarise(const BalanceCell& c, const std::vector<BalanceRun>& runs) {
           0,
           0,
           0,
-          0};
+          0,
+          runs.empty() ? 0 : runs[0].dps};
     std::vector<double> times, hp;
     double drops = 0;
     for (const BalanceRun& b : runs) {
@@ -607,21 +636,22 @@ std::string Num(double v, int decimals) {
 }
 
 void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
-    out << fmt::format("{:<16} {:>5} {:>5} {:>7} {:>8} {:>6} {:>6} {:>8} {:>6}\n", "cell", "level", "runs",
-                       "clear%", "median_s", "hp%", "deaths", "timeouts", "drops");
+    out << fmt::format("{:<16} {:>5} {:>8} {:>5} {:>7} {:>8} {:>6} {:>6} {:>8} {:>6}\n", "cell", "level",
+                       "dps", "runs", "clear%", "median_s", "hp%", "deaths", "timeouts", "drops");
     for (const Row& r : rows)
-        out << fmt::format("{:<16} {:>5} {:>5} {:>7} {:>8} {:>6} {:>6} {:>8} {:>6}\n", r.cell, r.level,
-                           r.runs, Num(r.clearRate, 0), Num(r.medianSeconds, 1), Num(r.medianHp, 1), r.deaths,
-                           r.timeouts + r.errors, Num(r.dropsPerBattle, 2));
+        out << fmt::format("{:<16} {:>5} {:>8} {:>5} {:>7} {:>8} {:>6} {:>6} {:>8} {:>6}\n", r.cell, r.level,
+                           Num(r.dps, 0), r.runs, Num(r.clearRate, 0), Num(r.medianSeconds, 1),
+                           Num(r.medianHp, 1), r.deaths, r.timeouts + r.errors, Num(r.dropsPerBattle, 2));
 }
 
 void WriteCsv(std::ostream& out, const std::vector<Row>& rows) {
     out << "cell,area,difficulty,boss,level,runs,clears,clear_rate,median_clear_s,median_hp_left_pct,deaths,"
-           "timeouts,errors,drops_per_battle\n";
+           "timeouts,errors,drops_per_battle,start_dps\n";
     for (const Row& r : rows)
-        out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.cell, r.area, r.difficulty,
+        out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.cell, r.area, r.difficulty,
                            r.boss, r.level, r.runs, r.clears, Num(r.clearRate, 1), Num(r.medianSeconds, 2),
-                           Num(r.medianHp, 1), r.deaths, r.timeouts, r.errors, Num(r.dropsPerBattle, 3));
+                           Num(r.medianHp, 1), r.deaths, r.timeouts, r.errors, Num(r.dropsPerBattle, 3),
+                           Num(r.dps, 0));
 }
 
 bool Selected(const BalanceCell& c, const BalanceOptions& o) {
@@ -724,8 +754,13 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
     };
 
     auto finish = [&](int t, const BalanceRun& run, const Json* state) {
-        const Task& task = tasks[std::size_t(t)];
-        if (selected[std::size_t(task.cell)]) results[std::size_t(task.cell)].push_back(run);
+        const Task task = tasks[std::size_t(t)];  // a copy: queuing more tasks moves them
+        if (selected[std::size_t(task.cell)]) {
+            // Kept by run number, so the table never depends on which run came back first.
+            auto& runs = results[std::size_t(task.cell)];
+            if (runs.size() < std::size_t(o.runs)) runs.resize(std::size_t(o.runs), BalanceRun{"error"});
+            runs[std::size_t(task.run)] = run;
+        }
         ++done;
         if (task.chain) {
             chainBusy = false;

@@ -52,7 +52,8 @@ struct BalanceRun {
     double hpLeft = 0;    // percent of her maximum HP at the end
     int drops = 0;        // items picked up
     int kills = 0;
-    int level = 0;  // her level when the battle started
+    int level = 0;   // her level when the battle started
+    double dps = 0;  // her main weapon's damage per second at the start, level and perks in
 };
 
 // One battle from the given stored settings (null: a new game), in a fresh game state; with `after`
