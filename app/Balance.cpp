@@ -27,6 +27,7 @@
 #include "core/StoredKeys.h"
 #include "core/tables/Tables.h"
 #include "platform/Adverts.h"
+#include "platform/DateTime.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -391,6 +392,10 @@ void BalanceHomeSitting() {
 
 // ---------------------------------------------------------------- one battle
 
+namespace {
+constexpr std::int64_t kBalanceClock = 1'767'225'600;  // 2026-01-01 00:00 UTC
+}  // namespace
+
 BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::uint64_t seed,
                              const BalanceOptions& o, Json* after) {
     using STEP = GlobalParam::STEP;
@@ -404,6 +409,8 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
     else
         StoredSettings::Use(MakeMemoryStore());
     Random::InitState(seed);
+    // A fixed clock: the stored play times are then part of the seed's run like everything else.
+    DateTime::SetNowForTests(DateTime::FromUnixSeconds(kBalanceClock));
     Adverts::disabledForRun = true;
     SetUpGame();
     RegisterBattleWithRig();
@@ -454,6 +461,8 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
     if (s == STEP::GAMEOVER) run.hpLeft = 0;
     run.drops = GlobalParam::getItemCount;
     run.kills = GlobalParam::enemyKiillNum;
+    run.enemiesLeft = GlobalParam::enemyNum;
+    run.waves = GlobalParam::waveCount;
     if (after) {
         Engine::Reset();
         BalanceHomeSitting();
@@ -468,8 +477,9 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
 namespace {
 
 Json RunJson(const BalanceRun& r) {
-    return Json{{"outcome", r.outcome}, {"seconds", r.seconds}, {"hp", r.hpLeft}, {"drops", r.drops},
-                {"kills", r.kills},     {"level", r.level},     {"dps", r.dps}};
+    return Json{{"outcome", r.outcome}, {"seconds", r.seconds},  {"hp", r.hpLeft},
+                {"drops", r.drops},     {"kills", r.kills},      {"level", r.level},
+                {"dps", r.dps},         {"left", r.enemiesLeft}, {"waves", r.waves}};
 }
 
 BalanceRun RunFromJson(const Json& j) {
@@ -481,6 +491,8 @@ BalanceRun RunFromJson(const Json& j) {
     r.kills = j.value("kills", 0);
     r.level = j.value("level", 0);
     r.dps = j.value("dps", 0.0);
+    r.enemiesLeft = j.value("left", 0);
+    r.waves = j.value("waves", 0);
     return r;
 }
 
@@ -590,6 +602,7 @@ struct Row {
     std::string cell;
     int area, difficulty, boss, level, runs, clears, deaths, timeouts, errors;
     double clearRate, medianSeconds, medianHp, dropsPerBattle, dps;
+    double timeoutLeft = std::nan("");  // median enemies alive when a run timed out
 };
 
 Row Summarise(const BalanceCell& c, const std::vector<BalanceRun>& runs) {
@@ -608,7 +621,7 @@ Row Summarise(const BalanceCell& c, const std::vector<BalanceRun>& runs) {
           0,
           0,
           runs.empty() ? 0 : runs[0].dps};
-    std::vector<double> times, hp;
+    std::vector<double> times, hp, left;
     double drops = 0;
     for (const BalanceRun& b : runs) {
         if (b.outcome == "clear") {
@@ -618,6 +631,7 @@ Row Summarise(const BalanceCell& c, const std::vector<BalanceRun>& runs) {
             ++r.deaths;
         } else if (b.outcome == "timeout") {
             ++r.timeouts;
+            left.push_back(b.enemiesLeft);
         } else {
             ++r.errors;
         }
@@ -627,6 +641,7 @@ Row Summarise(const BalanceCell& c, const std::vector<BalanceRun>& runs) {
     r.clearRate = runs.empty() ? 0 : 100.0 * r.clears / double(runs.size());
     r.medianSeconds = Median(times);
     r.medianHp = Median(hp);
+    r.timeoutLeft = Median(left);
     r.dropsPerBattle = runs.empty() ? 0 : drops / double(runs.size());
     return r;
 }
@@ -646,12 +661,12 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
 
 void WriteCsv(std::ostream& out, const std::vector<Row>& rows) {
     out << "cell,area,difficulty,boss,level,runs,clears,clear_rate,median_clear_s,median_hp_left_pct,deaths,"
-           "timeouts,errors,drops_per_battle,start_dps\n";
+           "timeouts,errors,drops_per_battle,start_dps,timeout_enemies_left\n";
     for (const Row& r : rows)
-        out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.cell, r.area, r.difficulty,
+        out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.cell, r.area, r.difficulty,
                            r.boss, r.level, r.runs, r.clears, Num(r.clearRate, 1), Num(r.medianSeconds, 2),
                            Num(r.medianHp, 1), r.deaths, r.timeouts, r.errors, Num(r.dropsPerBattle, 3),
-                           Num(r.dps, 0));
+                           Num(r.dps, 0), Num(r.timeoutLeft, 1));
 }
 
 bool Selected(const BalanceCell& c, const BalanceOptions& o) {

@@ -25,7 +25,7 @@ struct BalanceOptions {
     std::string csvPath;
     std::uint64_t seed = 1;
     double frameDt = 1.0 / 30.0;
-    double battleLimit = 900;  // game seconds before a battle counts as timed out
+    double battleLimit = 600;  // game seconds before a battle counts as timed out
     std::string workerLogLevel = "error";
 };
 
@@ -52,8 +52,10 @@ struct BalanceRun {
     double hpLeft = 0;    // percent of her maximum HP at the end
     int drops = 0;        // items picked up
     int kills = 0;
-    int level = 0;   // her level when the battle started
-    double dps = 0;  // her main weapon's damage per second at the start, level and perks in
+    int enemiesLeft = 0;  // alive when it ended: a timeout with few left is a battle that got stuck
+    int waves = 0;        // waves finished
+    int level = 0;        // her level when the battle started
+    double dps = 0;       // her main weapon's damage per second at the start, level and perks in
 };
 
 // One battle from the given stored settings (null: a new game), in a fresh game state; with `after`
