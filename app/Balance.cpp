@@ -15,7 +15,9 @@
 #include <iostream>
 #include <map>
 #include <thread>
+#include <tuple>
 
+#include "actors/EnemyScript.h"
 #include "actors/LevelGenerator.h"
 #include "actors/PlayerScript.h"
 #include "app/AutoPlay.h"
@@ -437,11 +439,34 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
     double ended = -1;
     long afterEnd = 0;  // frames since the end: the landing on the clear panel and the pose
     const long bookBy = long(std::ceil(30 / o.frameDt));
-    for (long frame = 0; frame < limit; ++frame) {
+    // A battle in which nothing moves on (no hit, no kill, no wave, no step) for a long while will
+    // not end: it is a timeout at once, not after the whole limit.
+    const long perSecond = std::max(1L, long(std::lround(1 / o.frameDt)));
+    std::vector<EnemyScript*> enemies;
+    std::tuple<int, int, int, std::int64_t, std::int64_t> seen{-1, -1, -1, -1, -1};
+    double movedAt = 0;
+    bool stalled = false;
+    for (long frame = 0; frame < limit && !stalled; ++frame) {
         engine.Frame(o.frameDt);
         const STEP s = GlobalParam::nowStep;
         if (ended < 0 && (s == STEP::GAMECLEAR || s == STEP::GAMEOVER)) ended = Time::time;
-        if (ended < 0) continue;
+        if (ended < 0) {
+            if (frame % perSecond) continue;
+            enemies.clear();
+            engine.FindObjectsOfType(enemies);
+            std::int64_t hp = 0;
+            for (const EnemyScript* e : enemies)
+                hp += e->deadFlg ? 0 : e->HP;
+            decltype(seen) now{int(s), GlobalParam::waveCount, GlobalParam::enemyKiillNum, hp,
+                               GlobalParam::HP};
+            if (now != seen) {
+                seen = now;
+                movedAt = Time::time;
+            } else if (Time::time - movedAt > o.stallLimit) {
+                stalled = true;
+            }
+            continue;
+        }
         ++afterEnd;
         if (s == STEP::GAMEOVER && afterEnd * o.frameDt >= 2) break;
         if (s == STEP::GAMECLEAR) {
@@ -452,6 +477,7 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
     }
     const STEP s = GlobalParam::nowStep;
     run.outcome = s == STEP::GAMECLEAR ? "clear" : s == STEP::GAMEOVER ? "death" : "timeout";
+    run.stalled = stalled;
     run.seconds = std::round(((ended >= 0 ? ended : Time::time)) * 100) / 100;
     run.hpLeft =
         GlobalParam::MaxHP > 0
@@ -477,9 +503,9 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
 namespace {
 
 Json RunJson(const BalanceRun& r) {
-    return Json{{"outcome", r.outcome}, {"seconds", r.seconds},  {"hp", r.hpLeft},
-                {"drops", r.drops},     {"kills", r.kills},      {"level", r.level},
-                {"dps", r.dps},         {"left", r.enemiesLeft}, {"waves", r.waves}};
+    return Json{{"outcome", r.outcome}, {"seconds", r.seconds}, {"hp", r.hpLeft}, {"drops", r.drops},
+                {"kills", r.kills},     {"level", r.level},     {"dps", r.dps},   {"left", r.enemiesLeft},
+                {"waves", r.waves},     {"stalled", r.stalled}};
 }
 
 BalanceRun RunFromJson(const Json& j) {
@@ -493,6 +519,7 @@ BalanceRun RunFromJson(const Json& j) {
     r.dps = j.value("dps", 0.0);
     r.enemiesLeft = j.value("left", 0);
     r.waves = j.value("waves", 0);
+    r.stalled = j.value("stalled", false);
     return r;
 }
 
@@ -600,27 +627,22 @@ double Median(std::vector<double> v) {
 
 struct Row {
     std::string cell;
-    int area, difficulty, boss, level, runs, clears, deaths, timeouts, errors;
-    double clearRate, medianSeconds, medianHp, dropsPerBattle, dps;
+    int area = 0, difficulty = 0, boss = -1, level = 0, runs = 0;
+    int clears = 0, deaths = 0, timeouts = 0, errors = 0, stalls = 0;
+    double clearRate = 0, medianSeconds = 0, medianHp = 0, dropsPerBattle = 0, dps = 0;
     double timeoutLeft = std::nan("");  // median enemies alive when a run timed out
 };
 
 Row Summarise(const BalanceCell& c, const std::vector<BalanceRun>& runs) {
-    Row r{c.Name(),
-          c.area,
-          c.difficulty,
-          c.boss,
-          runs.empty() ? 0 : runs[0].level,
-          int(runs.size()),
-          0,
-          0,
-          0,
-          0,
-          0,
-          0,
-          0,
-          0,
-          runs.empty() ? 0 : runs[0].dps};
+    Row r;
+    r.cell = c.Name();
+    r.area = c.area;
+    r.difficulty = c.difficulty;
+    r.boss = c.boss;
+    r.runs = int(runs.size());
+    // Every run of a cell starts from the same settings.
+    r.level = runs.empty() ? 0 : runs[0].level;
+    r.dps = runs.empty() ? 0 : runs[0].dps;
     std::vector<double> times, hp, left;
     double drops = 0;
     for (const BalanceRun& b : runs) {
@@ -631,6 +653,7 @@ Row Summarise(const BalanceCell& c, const std::vector<BalanceRun>& runs) {
             ++r.deaths;
         } else if (b.outcome == "timeout") {
             ++r.timeouts;
+            r.stalls += b.stalled;
             left.push_back(b.enemiesLeft);
         } else {
             ++r.errors;
@@ -661,12 +684,12 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
 
 void WriteCsv(std::ostream& out, const std::vector<Row>& rows) {
     out << "cell,area,difficulty,boss,level,runs,clears,clear_rate,median_clear_s,median_hp_left_pct,deaths,"
-           "timeouts,errors,drops_per_battle,start_dps,timeout_enemies_left\n";
+           "timeouts,errors,drops_per_battle,start_dps,timeout_enemies_left,stalled\n";
     for (const Row& r : rows)
-        out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.cell, r.area, r.difficulty,
-                           r.boss, r.level, r.runs, r.clears, Num(r.clearRate, 1), Num(r.medianSeconds, 2),
-                           Num(r.medianHp, 1), r.deaths, r.timeouts, r.errors, Num(r.dropsPerBattle, 3),
-                           Num(r.dps, 0), Num(r.timeoutLeft, 1));
+        out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.cell, r.area,
+                           r.difficulty, r.boss, r.level, r.runs, r.clears, Num(r.clearRate, 1),
+                           Num(r.medianSeconds, 2), Num(r.medianHp, 1), r.deaths, r.timeouts, r.errors,
+                           Num(r.dropsPerBattle, 3), Num(r.dps, 0), Num(r.timeoutLeft, 1), r.stalls);
 }
 
 bool Selected(const BalanceCell& c, const BalanceOptions& o) {
