@@ -434,6 +434,8 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
         run.dps = G::attackSpeed > 0
                       ? std::round(double(G::ATK) * Col(G::weaponItemID, kItemShotNum) / G::attackSpeed)
                       : 0;
+        run.weapon = G::weaponItemID;
+        run.range = std::round(G::attackDistance);
     }
     const long limit = long(std::ceil(o.battleLimit / o.frameDt));
     double ended = -1;
@@ -478,6 +480,13 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
     const STEP s = GlobalParam::nowStep;
     run.outcome = s == STEP::GAMECLEAR ? "clear" : s == STEP::GAMEOVER ? "death" : "timeout";
     run.stalled = stalled;
+    if (stalled) {
+        enemies.clear();
+        engine.FindObjectsOfType(enemies);
+        for (const EnemyScript* e : enemies)
+            if (!e->deadFlg) run.stuck.push_back(e->enemyID);
+        std::sort(run.stuck.begin(), run.stuck.end());
+    }
     run.seconds = std::round(((ended >= 0 ? ended : Time::time)) * 100) / 100;
     run.hpLeft =
         GlobalParam::MaxHP > 0
@@ -502,10 +511,17 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
 
 namespace {
 
+BalanceRun ErrorRun() {
+    BalanceRun r;
+    r.outcome = "error";
+    return r;
+}
+
 Json RunJson(const BalanceRun& r) {
-    return Json{{"outcome", r.outcome}, {"seconds", r.seconds}, {"hp", r.hpLeft}, {"drops", r.drops},
-                {"kills", r.kills},     {"level", r.level},     {"dps", r.dps},   {"left", r.enemiesLeft},
-                {"waves", r.waves},     {"stalled", r.stalled}};
+    return Json{{"outcome", r.outcome}, {"seconds", r.seconds}, {"hp", r.hpLeft},     {"drops", r.drops},
+                {"kills", r.kills},     {"level", r.level},     {"dps", r.dps},       {"left", r.enemiesLeft},
+                {"waves", r.waves},     {"stalled", r.stalled}, {"weapon", r.weapon}, {"range", r.range},
+                {"stuck", r.stuck}};
 }
 
 BalanceRun RunFromJson(const Json& j) {
@@ -520,6 +536,9 @@ BalanceRun RunFromJson(const Json& j) {
     r.enemiesLeft = j.value("left", 0);
     r.waves = j.value("waves", 0);
     r.stalled = j.value("stalled", false);
+    r.weapon = j.value("weapon", -1);
+    r.range = j.value("range", 0.0);
+    r.stuck = j.value("stuck", std::vector<int>{});
     return r;
 }
 
@@ -543,7 +562,7 @@ bool ReadLine(FILE* in, std::string& line) {
         Json task = Json::parse(line, nullptr, false);
         Json reply = Json::object();
         if (task.is_discarded()) {
-            reply["result"] = RunJson(BalanceRun{"error"});
+            reply["result"] = RunJson(ErrorRun());
         } else {
             BalanceCell cell{task.value("area", 0), task.value("difficulty", 0), task.value("boss", -1),
                              false};
@@ -629,7 +648,9 @@ struct Row {
     std::string cell;
     int area = 0, difficulty = 0, boss = -1, level = 0, runs = 0;
     int clears = 0, deaths = 0, timeouts = 0, errors = 0, stalls = 0;
-    double clearRate = 0, medianSeconds = 0, medianHp = 0, dropsPerBattle = 0, dps = 0;
+    double clearRate = 0, medianSeconds = 0, medianHp = 0, dropsPerBattle = 0, dps = 0, range = 0;
+    int weapon = -1;
+    std::string stuck;                  // enemy IDs left in the stalled runs
     double timeoutLeft = std::nan("");  // median enemies alive when a run timed out
 };
 
@@ -643,6 +664,8 @@ Row Summarise(const BalanceCell& c, const std::vector<BalanceRun>& runs) {
     // Every run of a cell starts from the same settings.
     r.level = runs.empty() ? 0 : runs[0].level;
     r.dps = runs.empty() ? 0 : runs[0].dps;
+    r.weapon = runs.empty() ? -1 : runs[0].weapon;
+    r.range = runs.empty() ? 0 : runs[0].range;
     std::vector<double> times, hp, left;
     double drops = 0;
     for (const BalanceRun& b : runs) {
@@ -654,6 +677,8 @@ Row Summarise(const BalanceCell& c, const std::vector<BalanceRun>& runs) {
         } else if (b.outcome == "timeout") {
             ++r.timeouts;
             r.stalls += b.stalled;
+            for (int id : b.stuck)
+                r.stuck += (r.stuck.empty() ? "" : " ") + std::to_string(id);
             left.push_back(b.enemiesLeft);
         } else {
             ++r.errors;
@@ -684,12 +709,14 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
 
 void WriteCsv(std::ostream& out, const std::vector<Row>& rows) {
     out << "cell,area,difficulty,boss,level,runs,clears,clear_rate,median_clear_s,median_hp_left_pct,deaths,"
-           "timeouts,errors,drops_per_battle,start_dps,timeout_enemies_left,stalled\n";
+           "timeouts,errors,drops_per_battle,start_dps,timeout_enemies_left,stalled,weapon,range,stuck_"
+           "enemies\n";
     for (const Row& r : rows)
-        out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.cell, r.area,
+        out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.cell, r.area,
                            r.difficulty, r.boss, r.level, r.runs, r.clears, Num(r.clearRate, 1),
                            Num(r.medianSeconds, 2), Num(r.medianHp, 1), r.deaths, r.timeouts, r.errors,
-                           Num(r.dropsPerBattle, 3), Num(r.dps, 0), Num(r.timeoutLeft, 1), r.stalls);
+                           Num(r.dropsPerBattle, 3), Num(r.dps, 0), Num(r.timeoutLeft, 1), r.stalls, r.weapon,
+                           Num(r.range, 0), r.stuck);
 }
 
 bool Selected(const BalanceCell& c, const BalanceOptions& o) {
@@ -796,7 +823,7 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
         if (selected[std::size_t(task.cell)]) {
             // Kept by run number, so the table never depends on which run came back first.
             auto& runs = results[std::size_t(task.cell)];
-            if (runs.size() < std::size_t(o.runs)) runs.resize(std::size_t(o.runs), BalanceRun{"error"});
+            if (runs.size() < std::size_t(o.runs)) runs.resize(std::size_t(o.runs), ErrorRun());
             runs[std::size_t(task.run)] = run;
         }
         ++done;
@@ -842,7 +869,7 @@ int RunBalance(const BalanceOptions& o, std::ostream& out, std::ostream& err) {
                 LogWarn("balance: the worker playing {} ended without a result",
                         order[std::size_t(tasks[std::size_t(t)].cell)].Name());
                 StopWorker(w);
-                finish(t, BalanceRun{"error"}, nullptr);
+                finish(t, ErrorRun(), nullptr);
                 if (!StartWorker(w, workers, o)) {
                     err << "lanehop: --balance: cannot restart a worker process" << std::endl;
                     for (Worker& x : workers)

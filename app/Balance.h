@@ -25,8 +25,8 @@ struct BalanceOptions {
     std::string csvPath;
     std::uint64_t seed = 1;
     double frameDt = 1.0 / 30.0;
-    double battleLimit = 600;  // game seconds before a battle counts as timed out
-    double stallLimit = 90;    // game seconds without a hit, kill, wave or step: timed out at once
+    double battleLimit = 300;  // game seconds before a battle counts as timed out: far past a sitting
+    double stallLimit = 60;    // game seconds without a hit, kill, wave or step: timed out at once
     std::string workerLogLevel = "error";
 };
 
@@ -53,11 +53,15 @@ struct BalanceRun {
     double hpLeft = 0;    // percent of her maximum HP at the end
     int drops = 0;        // items picked up
     int kills = 0;
-    int enemiesLeft = 0;   // alive when it ended: a timeout with few left is a battle that got stuck
-    int waves = 0;         // waves finished
-    bool stalled = false;  // a timeout because nothing moved on any more
-    int level = 0;         // her level when the battle started
-    double dps = 0;        // her main weapon's damage per second at the start, level and perks in
+    int enemiesLeft = 0;  // alive when it ended: a timeout with few left is a battle that got stuck
+    int waves = 0;        // waves finished
+    int weapon = -1;      // her main weapon's item ID and range when it started
+    double range = 0;
+    bool stalled = false;
+    std::vector<int>
+        stuck;       // enemy IDs still alive when it stalled  // a timeout because nothing moved on any more
+    int level = 0;   // her level when the battle started
+    double dps = 0;  // her main weapon's damage per second at the start, level and perks in
 };
 
 // One battle from the given stored settings (null: a new game), in a fresh game state; with `after`
