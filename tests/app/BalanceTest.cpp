@@ -66,7 +66,8 @@ std::vector<std::string> Split(const std::string& text, char sep) {
             cur += c;
         }
     }
-    if (!cur.empty()) parts.push_back(cur);
+    // A line's last field may be empty; a text's last line ends with its newline.
+    if (!cur.empty() || sep != '\n') parts.push_back(cur);
     return parts;
 }
 
