@@ -7,11 +7,13 @@
 #include <iostream>
 
 #include "app/AutoPlay.h"
+#include "app/Balance.h"
 #include "app/Console.h"
 #include "app/GameCommands.h"
 #include "app/SaveHook.h"
 #include "app/WindowLoop.h"
 #include "core/CoreOperations.h"
+#include "core/tables/Tables.h"
 #include "platform/Adverts.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -36,7 +38,8 @@ int ParseOptions(int argc, char** argv, Options& o) {
     app.add_option("--script", o.script,
                    "automation console commands, one per line (FILE, or - for standard input)");
     app.add_flag("--autoplay", o.autoplay, "the bot plays the battles");
-    app.add_option("--frame-dt", o.frameDt, "seconds of one headless frame")->check(CLI::Range(0.0001, 1.0));
+    auto* frameDt = app.add_option("--frame-dt", o.frameDt, "seconds of one headless frame")
+                        ->check(CLI::Range(0.0001, 1.0));
     app.add_option("--log-level", o.logLevel, "trace, debug, info, warn, error or off")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
     std::string ads = "house";
@@ -45,6 +48,20 @@ int ParseOptions(int argc, char** argv, Options& o) {
     // For crash tests only, so it is left out of --help; with --memory-store it has nothing to hook.
     app.add_flag("--save-hook", o.saveHook, "let the console command save-hook slow and trace saves")
         ->group("");
+    auto* balance = app.add_flag("--balance", o.balance,
+                                 "the bot plays every area, difficulty and boss battle with the "
+                                 "equipment a player would have there, and tables the results");
+    std::string areas = "0-99", difficulties = "0-3";
+    app.add_option("--runs", o.balanceRuns, "battles per cell of the balance report")
+        ->check(CLI::Range(1, 1000))
+        ->needs(balance);
+    app.add_option("--areas", areas, "areas of the balance report, A-B (0-99)")->needs(balance);
+    app.add_option("--difficulties", difficulties, "difficulties of the balance report, A-B (0-3)")
+        ->needs(balance);
+    app.add_option("--jobs", o.balanceJobs, "worker processes of the balance report (default: one per core)")
+        ->check(CLI::Range(1, 256))
+        ->needs(balance);
+    app.add_option("--csv", o.balanceCsv, "also write the balance table as CSV to this file")->needs(balance);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -57,6 +74,16 @@ int ParseOptions(int argc, char** argv, Options& o) {
     }
     if (*seedOpt) o.seed = seed;
     o.noAds = ads == "none";
+    o.frameDtGiven = frameDt->count() > 0;
+    if (o.balance) {
+        std::string why;
+        const int areaCount = GameData::AreaData.rows();
+        if (!ParseBalanceRange(areas, 0, areaCount - 1, o.firstArea, o.lastArea, why) ||
+            !ParseBalanceRange(difficulties, 0, 3, o.firstDifficulty, o.lastDifficulty, why)) {
+            std::cerr << "lanehop: --balance: " << why << std::endl;
+            return 2;
+        }
+    }
     return -1;
 }
 
@@ -95,6 +122,20 @@ void OpenStore(const Options& o) {
 int RunGame(const Options& options) {
     Options o = options;
     InitLog(o.logLevel);
+    // The report never opens a window: its battles run in worker processes of their own.
+    if (o.balance) {
+        BalanceOptions b;
+        b.runs = o.balanceRuns;
+        b.jobs = o.balanceJobs;
+        b.firstArea = o.firstArea;
+        b.lastArea = o.lastArea;
+        b.firstDifficulty = o.firstDifficulty;
+        b.lastDifficulty = o.lastDifficulty;
+        b.csvPath = o.balanceCsv;
+        if (o.seed) b.seed = *o.seed;  // a fixed default, so the report repeats without one
+        if (o.frameDtGiven) b.frameDt = o.frameDt;
+        return RunBalance(b, std::cout, std::cerr);
+    }
     std::string noWindow;
     if (!o.headless && !OpenGameWindow(o, noWindow)) {
         std::cerr << "lanehop: " << noWindow << "; running headless" << std::endl;

@@ -16,8 +16,16 @@ struct Options {
     bool autoplay = false;
     double frameDt = 1.0 / 60.0;
     std::string logLevel = "info";
-    bool noAds = false;     // --ads none
     bool saveHook = false;  // --save-hook: crash tests may slow and trace saves (app/SaveHook.h)
+    bool noAds = false;     // --ads none
+    bool frameDtGiven = false;
+    // --balance: the balance report instead of a game.
+    bool balance = false;
+    int balanceRuns = 3;
+    int balanceJobs = 0;  // 0: one per core
+    int firstArea = 0, lastArea = 99;
+    int firstDifficulty = 0, lastDifficulty = 3;
+    std::string balanceCsv;
 };
 
 // Parses the command line. Returns -1 to go on, or the exit status (0 for --help/--version, 2 for

@@ -31,10 +31,10 @@ void GetState::StoreBattleStart() {
 
 void GetState::LoadBattleState() {
     using G = GlobalParam;
-    G::controolStyle = StoredKey(Key::ControoleType).GetInt(1);
+    G::controolStyle = StoredKey(Key::ControoleType).GetInt();
     if (G::controolStyle != 0 && G::controolStyle != 1) {
-        LogWarn("stored control style {} is neither 0 nor 1: the lanes (1) are used", G::controolStyle);
-        G::controolStyle = 1;
+        LogWarn("stored control style {} is neither 0 nor 1: dragging (0) is used", G::controolStyle);
+        G::controolStyle = 0;
     }
     GetPlayerStatsu();
     G::areaID = ClampArea(StoredKey(Key::NowArea).GetInt());

@@ -396,8 +396,8 @@ TEST_F(GetStateTest, LoadBattleStateReadsClampedValues) {
     }
 }
 
-TEST_F(GetStateTest, StoredControlStyleOutsideTheTwoFallsBackToLanes) {
-    for (auto [stored, style] : {std::pair{0, 0}, {1, 1}, {7, 1}, {-1, 1}}) {
+TEST_F(GetStateTest, StoredControlStyleOutsideTheTwoFallsBackToDragging) {
+    for (auto [stored, style] : {std::pair{0, 0}, {1, 1}, {7, 0}, {-1, 0}}) {
         StoredKey(Key::ControoleType).SetInt(stored);
         GetState::LoadBattleState();
         EXPECT_EQ(G::controolStyle, style) << stored;
