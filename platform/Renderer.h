@@ -62,6 +62,7 @@ public:
     struct Stats {
         int drawCalls = 0;
         int meshParts = 0;
+        int triangles = 0;  // of mesh parts
         int particles = 0;
         int glyphs = 0;
     };

@@ -24,7 +24,7 @@ namespace lanehop {
 
 namespace {
 
-constexpr float kSolid = 0, kGlyph = 1, kDisc = 2, kTexture = 4;
+constexpr float kSolid = 0, kGlyph = 1, kDisc = 2, kTexture = 4, kOutline = 5;
 
 const char* kUiVs = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
@@ -46,7 +46,7 @@ void main() {
 }
 )";
 
-// mode: 0 plain, 1 glyph coverage, 2 disc, 4 texture. fill >= 0: a radial fill from origin.
+// mode: 0 plain, 1 glyph coverage, 2 disc, 4 texture, 5 glyph outline. fill >= 0: a radial fill from origin.
 const char* kUiFs = R"(#version 330 core
 in vec2 vUv;
 in vec2 vLocal;
@@ -60,6 +60,8 @@ void main() {
     float a = 1.0;
     if (mode == 1) {
         a = texture(uTex, vUv).r;
+    } else if (mode == 5) {
+        a = texture(uTex, vUv).g;
     } else if (mode == 2) {
         float r = length(vLocal * 2.0 - 1.0);
         float aa = max(fwidth(r), 1e-4);
@@ -124,15 +126,15 @@ bool Renderer::Impl::InitUi(std::string& error) {
     glGenTextures(1, &atlasTex);
     glBindTexture(GL_TEXTURE_2D, atlasTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    std::vector<unsigned char> zero(std::size_t(kAtlasSize) * kAtlasSize, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+    std::vector<unsigned char> zero(std::size_t(kAtlasSize) * kAtlasSize * 2, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kAtlasSize, kAtlasSize, 0, GL_RG, GL_UNSIGNED_BYTE, zero.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // Texel (0,0) stays covered, so plain quads can share the atlas with glyphs.
-    unsigned char full[4] = {255, 255, 255, 255};
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RED, GL_UNSIGNED_BYTE, full);
+    unsigned char full[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RG, GL_UNSIGNED_BYTE, full);
     shelfX = 4;
     Font::Install();
     return glGetError() == GL_NO_ERROR || (error = "GL error while making the canvas buffers", false);
@@ -180,11 +182,42 @@ const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
     AtlasGlyph g;
     if (FT_Load_Char(face, FT_ULong(cp), FT_LOAD_RENDER) == 0) {
         const FT_Bitmap& bm = face->glyph->bitmap;
-        g.width = int(bm.width);
-        g.height = int(bm.rows);
-        g.left = face->glyph->bitmap_left;
-        g.top = face->glyph->bitmap_top;
-        if (g.width > 0 && g.height > 0 && g.width < kAtlasSize && g.height < kAtlasSize) {
+        // The outline: eight dark copies of the glyph pushed out round it, laid over one another,
+        // made once here rather than drawn as eight more quads every frame.
+        const float o = std::max(1.2f, float(pixels) * 0.06f);
+        const int pad = int(std::ceil(o)) + 1;
+        const int bw = int(bm.width), bh = int(bm.rows);
+        g.width = bw + 2 * pad;
+        g.height = bh + 2 * pad;
+        g.left = face->glyph->bitmap_left - pad;
+        g.top = face->glyph->bitmap_top + pad;
+        if (bw > 0 && bh > 0 && g.width < kAtlasSize && g.height < kAtlasSize) {
+            auto coverage = [&](float x, float y) {  // of the glyph, bilinear, 0 outside
+                float fx = std::floor(x), fy = std::floor(y);
+                float tx = x - fx, ty = y - fy;
+                auto at = [&](int cx, int cy) {
+                    if (cx < 0 || cy < 0 || cx >= bw || cy >= bh) return 0.0f;
+                    return float(bm.buffer[cy * bm.pitch + cx]) / 255.0f;
+                };
+                int ix = int(fx), iy = int(fy);
+                return (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty) +
+                       (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
+            };
+            const float dirs[8][2] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                                      {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+            glyphTexels.assign(std::size_t(g.width) * std::size_t(g.height) * 2, 0);
+            for (int y = 0; y < g.height; ++y) {
+                for (int x = 0; x < g.width; ++x) {
+                    unsigned char* t =
+                        &glyphTexels[(std::size_t(y) * std::size_t(g.width) + std::size_t(x)) * 2];
+                    int gx = x - pad, gy = y - pad;
+                    if (gx >= 0 && gy >= 0 && gx < bw && gy < bh) t[0] = bm.buffer[gy * bm.pitch + gx];
+                    float clear = 1;
+                    for (auto& d : dirs)
+                        clear *= 1 - 0.8f * coverage(float(gx) - d[0] * o, float(gy) + d[1] * o);
+                    t[1] = (unsigned char)std::lround(std::clamp(1 - clear, 0.0f, 1.0f) * 255);
+                }
+            }
             if (shelfX + g.width + 1 > kAtlasSize) {
                 shelfX = 0;
                 shelfY += shelfH + 1;
@@ -205,10 +238,8 @@ const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
             shelfH = std::max(shelfH, g.height);
             glBindTexture(GL_TEXTURE_2D, atlasTex);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, bm.pitch);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, g.width, g.height, GL_RED, GL_UNSIGNED_BYTE,
-                            bm.buffer);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, g.width, g.height, GL_RG, GL_UNSIGNED_BYTE,
+                            glyphTexels.data());
             g.present = true;
         }
     }
@@ -263,13 +294,7 @@ void Renderer::Impl::DrawTextRun(const TextLayoutResult& layout, float rx, float
             float u1 = float(g->x + g->width) * inv, v1 = float(g->y + g->height) * inv;
             Color c{lg.color.r * tint.r, lg.color.g * tint.g, lg.color.b * tint.b, lg.color.a * tint.a};
             if (pass == 0) {
-                float o = std::max(1.2f / uiScale, float(layout.fontSize) * 0.06f);
-                Color dark{0.05f, 0.06f, 0.1f, 0.8f * c.a};
-                const float dirs[8][2] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
-                                          {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
-                for (auto& d : dirs)
-                    PushQuad(x0 + d[0] * o, y0 + d[1] * o, x1 + d[0] * o, y1 + d[1] * o, u0, v0, u1, v1, dark,
-                             kGlyph);
+                PushQuad(x0, y0, x1, y1, u0, v0, u1, v1, Color{0.05f, 0.06f, 0.1f, c.a}, kOutline);
             } else {
                 PushQuad(x0, y0, x1, y1, u0, v0, u1, v1, c, kGlyph);
                 ++stats.glyphs;
