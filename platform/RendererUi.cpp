@@ -24,7 +24,7 @@ namespace lanehop {
 
 namespace {
 
-constexpr float kSolid = 0, kGlyph = 1, kDisc = 2, kTexture = 4, kOutline = 5;
+constexpr float kSolid = 0, kGlyph = 1, kDisc = 2, kVignette = 3, kTexture = 4, kOutline = 5;
 
 const char* kUiVs = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
@@ -46,7 +46,8 @@ void main() {
 }
 )";
 
-// mode: 0 plain, 1 glyph coverage, 2 disc, 4 texture, 5 glyph outline. fill >= 0: a radial fill from origin.
+// mode: 0 plain, 1 glyph coverage, 2 disc, 3 vignette (clear middle, coloured edges), 4 texture,
+// 5 glyph outline. fill >= 0: a radial fill from origin.
 const char* kUiFs = R"(#version 330 core
 in vec2 vUv;
 in vec2 vLocal;
@@ -66,6 +67,8 @@ void main() {
         float r = length(vLocal * 2.0 - 1.0);
         float aa = max(fwidth(r), 1e-4);
         a = 1.0 - smoothstep(1.0 - aa, 1.0, r);
+    } else if (mode == 3) {
+        a = smoothstep(0.55, 1.4, length(vLocal * 2.0 - 1.0));
     } else if (mode == 4) {
         vec4 t = texture(uTex, vUv);
         rgb *= t.rgb;
@@ -94,11 +97,15 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-bool IsDiscSprite(const std::string& s) {
+// The few sprite looks made here, told by name: discs and vignettes; the rest are plain.
+float SpriteMode(const std::string& s) {
     std::string l(s);
     std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return l.find("circle") != std::string::npos || l.find("disc") != std::string::npos ||
-           l.find("dot") != std::string::npos;
+    if (l.find("vignette") != std::string::npos) return kVignette;
+    if (l.find("circle") != std::string::npos || l.find("disc") != std::string::npos ||
+        l.find("dot") != std::string::npos)
+        return kDisc;
+    return kSolid;
 }
 
 }  // namespace
@@ -387,7 +394,7 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
                     u0 = 0, v0 = 1, u1 = 1, v1 = 0;  // render targets are stored bottom row first
                 } else {
                     UseTexture(atlasTex, stats);
-                    if (IsDiscSprite(img->sprite)) mode = kDisc;
+                    mode = SpriteMode(img->sprite);
                 }
                 if (img->type == Image::Type::Filled && img->fillMethod == Image::FillMethod::Radial360) {
                     if (img->fill() <= 0) continue;
