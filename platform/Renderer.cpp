@@ -382,6 +382,13 @@ void Renderer::SetSceneResolution(int width, int height) {
     impl_->fixedSceneH = std::max(0, height);
 }
 
+int Renderer::fixedSceneWidth() const {
+    return impl_->fixedSceneW;
+}
+int Renderer::fixedSceneHeight() const {
+    return impl_->fixedSceneH;
+}
+
 int Renderer::sceneWidth() const {
     return impl_->sceneW;
 }
