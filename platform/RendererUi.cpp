@@ -24,7 +24,7 @@ namespace lanehop {
 
 namespace {
 
-constexpr float kSolid = 0, kGlyph = 1, kDisc = 2, kVignette = 3, kTexture = 4, kOutline = 5;
+constexpr float kSolid = 0, kGlyph = 1, kDisc = 2, kVignette = 3, kTexture = 4, kOutline = 5, kIcon = 6;
 
 const char* kUiVs = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
@@ -47,7 +47,8 @@ void main() {
 )";
 
 // mode: 0 plain, 1 glyph coverage, 2 disc, 3 vignette (clear middle, coloured edges), 4 texture,
-// 5 glyph outline. fill >= 0: a radial fill from origin.
+// 5 glyph outline, 6 item icon (its number in params.z: a gem of its own hue on a dark tile). fill >= 0: a
+// radial fill from origin.
 const char* kUiFs = R"(#version 330 core
 in vec2 vUv;
 in vec2 vLocal;
@@ -69,6 +70,14 @@ void main() {
         a = 1.0 - smoothstep(1.0 - aa, 1.0, r);
     } else if (mode == 3) {
         a = smoothstep(0.55, 1.4, length(vLocal * 2.0 - 1.0));
+    } else if (mode == 6) {
+        vec2 d = vLocal * 2.0 - 1.0;
+        vec3 hue = 0.55 + 0.45 * cos(6.2831853 * (fract(vParams.z * 0.137) + vec3(0.0, 0.33, 0.67)));
+        float gem = 1.0 - smoothstep(0.56, 0.64, abs(d.x) + abs(d.y) * 0.8);
+        float shine = 1.0 - smoothstep(0.0, 0.3, length(d - vec2(-0.16, 0.22)));
+        vec3 tile = mix(vec3(0.16, 0.18, 0.28), vec3(0.1, 0.11, 0.18), d.y * 0.5 + 0.5);
+        rgb *= mix(tile, hue * (0.75 + 0.25 * d.y) + shine * 0.45, gem);
+        a = 1.0 - smoothstep(0.9, 1.0, max(abs(d.x), abs(d.y)));
     } else if (mode == 4) {
         vec4 t = texture(uTex, vUv);
         rgb *= t.rgb;
@@ -97,10 +106,17 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-// The few sprite looks made here, told by name: discs and vignettes; the rest are plain.
-float SpriteMode(const std::string& s) {
+// The few sprite looks made here, told by name: item icons (with their number), discs and vignettes;
+// the rest are plain.
+float SpriteMode(const std::string& s, float& number) {
     std::string l(s);
     std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (l.rfind("itemicon", 0) == 0 || l.find("kyouka") != std::string::npos) {
+        std::size_t digits = l.find_last_not_of("0123456789") + 1;
+        number = digits < l.size() ? float(std::stoi(l.substr(digits, 6))) : 0;
+        if (l.find("kyouka") != std::string::npos) number += 50;  // upgrade tools: hues of their own
+        return kIcon;
+    }
     if (l.find("vignette") != std::string::npos) return kVignette;
     if (l.find("circle") != std::string::npos || l.find("disc") != std::string::npos ||
         l.find("dot") != std::string::npos)
@@ -385,7 +401,7 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
                 Rect r = img->rect();
                 if (r.width <= 0 || r.height <= 0 || img->color.a <= 0) continue;
                 Color c = img->color;
-                float mode = kSolid, u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+                float mode = kSolid, u0 = 0, v0 = 0, u1 = 0, v1 = 0, icon = 0;
                 if (img->sprite.rfind("rt:", 0) == 0) {
                     auto it = textures.find(img->sprite.substr(3));
                     if (it == textures.end()) continue;
@@ -394,7 +410,7 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
                     u0 = 0, v0 = 1, u1 = 1, v1 = 0;  // render targets are stored bottom row first
                 } else {
                     UseTexture(atlasTex, stats);
-                    mode = SpriteMode(img->sprite);
+                    mode = SpriteMode(img->sprite, icon);
                 }
                 if (img->type == Image::Type::Filled && img->fillMethod == Image::FillMethod::Radial360) {
                     if (img->fill() <= 0) continue;
@@ -414,6 +430,8 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
                         ui[i].lx = a0 + (a1 - a0) * ui[i].lx;
                         ui[i].ly = b0 + (b1 - b0) * ui[i].ly;
                     }
+                } else if (mode == kIcon) {
+                    PushQuad(r.x, r.y, r.x + r.width, r.y + r.height, u0, v0, u1, v1, c, mode, -1, icon);
                 } else {
                     PushQuad(r.x, r.y, r.x + r.width, r.y + r.height, u0, v0, u1, v1, c, mode);
                 }
