@@ -873,7 +873,8 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
 }
 
 void Renderer::Impl::ReleaseAll() {
-    for (GLuint p : {meshProgram, skyProgram, skyCopyProgram, spriteProgram, lineProgram, uiProgram})
+    for (GLuint p :
+         {meshProgram, skyProgram, skyCopyProgram, spriteProgram, lineProgram, uiProgram, uiPlainProgram})
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(kMeshes, meshVao.data());
     glDeleteBuffers(kMeshes, meshVbo.data());

@@ -105,7 +105,9 @@ struct Renderer::Impl {
     std::vector<float> lineVerts;
 
     // --- canvases
-    GLuint uiVao = 0, uiVbo = 0, atlasTex = 0;
+    GLuint uiVao = 0, uiVbo = 0, atlasTex = 0, uiPlainProgram = 0;
+    bool uiPlain = false;      // the queued quads are all plain or vignettes
+    Stats* uiStats = nullptr;  // of the frame being drawn
     static constexpr int kAtlasSize = 2048;
     int shelfX = 0, shelfY = 0, shelfH = 0;
     std::unordered_map<std::uint64_t, AtlasGlyph> glyphs;

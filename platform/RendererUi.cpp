@@ -96,6 +96,20 @@ void main() {
 }
 )";
 
+// Plain and vignette quads, most of the canvas's pixels, take a shader of their own: on a software
+// rasteriser every pixel of the full one pays for all its branches.
+const char* kUiPlainFs = R"(#version 330 core
+in vec2 vLocal;
+in vec4 vColor;
+flat in vec4 vParams;
+out vec4 outColor;
+void main() {
+    float a = 1.0;
+    if (vParams.x > 2.5) a = smoothstep(0.55, 1.4, length(vLocal * 2.0 - 1.0));
+    outColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
 float Luma(const Color& c) {
     return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
 }
@@ -129,6 +143,8 @@ float SpriteMode(const std::string& s, float& number) {
 bool Renderer::Impl::InitUi(std::string& error) {
     uiProgram = BuildProgram(kUiVs, kUiFs, error);
     if (!uiProgram) return false;
+    uiPlainProgram = BuildProgram(kUiVs, kUiPlainFs, error);
+    if (!uiPlainProgram) return false;
     glGenVertexArrays(1, &uiVao);
     glBindVertexArray(uiVao);
     glGenBuffers(1, &uiVbo);
@@ -271,6 +287,9 @@ const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
 
 void Renderer::Impl::PushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                               const Color& c, float mode, float fill, float origin, float clockwise) {
+    bool plain = (mode == kSolid || mode == kVignette) && fill < 0;
+    if (plain != uiPlain && !ui.empty() && uiStats) FlushUi(*uiStats);
+    uiPlain = plain;
     UiVertex a{x0, y0, u0, v1, 0, 0, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
     UiVertex b{x1, y0, u1, v1, 1, 0, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
     UiVertex d{x1, y1, u1, v0, 1, 1, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
@@ -280,9 +299,10 @@ void Renderer::Impl::PushQuad(float x0, float y0, float x1, float y1, float u0, 
 
 void Renderer::Impl::FlushUi(Stats& stats) {
     if (ui.empty()) return;
-    glUseProgram(uiProgram);
-    glUniform2f(glGetUniformLocation(uiProgram, "uCanvas"), canvasSize.x, canvasSize.y);
-    glUniform1i(glGetUniformLocation(uiProgram, "uTex"), 0);
+    GLuint program = uiPlain ? uiPlainProgram : uiProgram;
+    glUseProgram(program);
+    glUniform2f(glGetUniformLocation(program, "uCanvas"), canvasSize.x, canvasSize.y);
+    if (!uiPlain) glUniform1i(glGetUniformLocation(program, "uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, boundTexture ? boundTexture : atlasTex);
     glBindVertexArray(uiVao);
@@ -375,6 +395,7 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
     boundTexture = atlasTex;
+    uiStats = &stats;
 
     std::vector<Canvas*> canvases;
     Engine::Get().FindObjectsOfType<Canvas>(canvases);
@@ -422,11 +443,10 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
                     // Texture and disc coordinates follow the whole rect, so a fill cuts, not squeezes.
                     float a0 = (f.x - r.x) / r.width, a1 = (f.x + f.width - r.x) / r.width;
                     float b0 = (f.y - r.y) / r.height, b1 = (f.y + f.height - r.y) / r.height;
-                    std::size_t first = ui.size();
                     PushQuad(f.x, f.y, f.x + f.width, f.y + f.height, u0 + (u1 - u0) * a0,
                              v0 + (v1 - v0) * (1 - b1), u0 + (u1 - u0) * a1, v0 + (v1 - v0) * (1 - b0), c,
                              mode);
-                    for (std::size_t i = first; i < ui.size(); ++i) {
+                    for (std::size_t i = ui.size() - 6; i < ui.size(); ++i) {  // the quad just queued
                         ui[i].lx = a0 + (a1 - a0) * ui[i].lx;
                         ui[i].ly = b0 + (b1 - b0) * ui[i].ly;
                     }
@@ -496,6 +516,7 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
     glScissor(vp.x, vp.y, vp.width, vp.height);
     DrawAdverts(stats);
     FlushUi(stats);
+    uiStats = nullptr;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
