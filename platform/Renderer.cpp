@@ -309,7 +309,7 @@ bool FollowWorldPoint(RectTransform& rt, const Vector3& world, Vector2 offset) {
 
 // --- render targets
 
-void RenderTarget::Ensure(int w, int h, bool smooth) {
+void RenderTarget::Ensure(int w, int h, bool smooth, bool withDepth) {
     if (fbo && width == w && height == h) return;
     Release();
     width = w;
@@ -322,7 +322,7 @@ void RenderTarget::Ensure(int w, int h, bool smooth) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (!smooth) {
+    if (withDepth) {
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
@@ -624,12 +624,12 @@ void Renderer::Impl::Gather() {
 void Renderer::Impl::DrawSky(const ViewSetup& v, const Viewport& area, SkyCache& cache, GLuint targetFbo,
                              Stats& stats) {
     // The sky hangs on the view's direction only (not on where the eye is), so a camera that moves
-    // without turning keeps it. Drawn at half size: it is a soft gradient.
+    // without turning keeps it; laid behind the parts with point filtering, the cheapest copy.
     SkyLook sky = SkyFor(RenderSettings::skyId);
     Vector3 sunDir;
     Color sunColor;
     Sun(sunDir, sunColor);
-    int w = std::max(1, area.width / 2), h = std::max(1, area.height / 2);
+    int w = area.width, h = area.height;
     std::array<float, 32> key{};
     std::memcpy(key.data(), &v.rotationProj[0][0], 16 * sizeof(float));
     float rest[] = {float(RenderSettings::skyId),
@@ -644,7 +644,7 @@ void Renderer::Impl::DrawSky(const ViewSetup& v, const Viewport& area, SkyCache&
     std::copy(std::begin(rest), std::end(rest), key.begin() + 16);
     if (cache.target.fbo == 0 || cache.key != key) {
         cache.key = key;
-        cache.target.Ensure(w, h, true);
+        cache.target.Ensure(w, h, false, false);
         glBindFramebuffer(GL_FRAMEBUFFER, cache.target.fbo);
         glViewport(0, 0, w, h);
         glDisable(GL_SCISSOR_TEST);

@@ -16,8 +16,8 @@ namespace lanehop {
 struct RenderTarget {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
-    // Point filtered with a depth buffer; smooth (linear) with none.
-    void Ensure(int w, int h, bool smooth = false);
+    // Point filtered unless smooth (linear); a 24-bit depth buffer unless told otherwise.
+    void Ensure(int w, int h, bool smooth = false, bool withDepth = true);
     void Release();
 };
 
@@ -35,7 +35,7 @@ struct OpaquePart {
     int layer;
 };
 
-// The sky of one view drawn once at half size and kept while nothing it depends on changes.
+// The sky of one view, drawn once and kept while nothing it depends on changes.
 struct SkyCache {
     RenderTarget target;
     std::array<float, 32> key{};
