@@ -94,6 +94,8 @@ int RunWindowed(const Options& o) {
     Window::Get()->PumpEvents();
     engine.Frame(o.frameDt);
     int status = o.script.empty() ? RunRealTime() : RunScriptInWindow(o);
+    // The device's thread mixes from the game's sounds: it stops before they go at exit.
+    Audio::CloseDevice();
     Window::Close();
     return status;
 }

@@ -1,25 +1,40 @@
-// bench_render — frames per second of the renderer at the 750 × 1334 reference in an offscreen window
-// (llvmpipe where there is no GPU): a battle-sized scene of about 300 objects, then a clear-only frame
-// in the same run, and the cold start to the first frame. Prints figures; never fails on a time.
+// bench_render — the game drawn at the 750 × 1334 reference in an offscreen window (llvmpipe where
+// there is no GPU): the cold start to the title's first frame; the last area on inferno played by the
+// bot; a stress scene of some 300 objects; an empty clear-only frame in the same run; and the peak
+// memory after the battle. Prints figures; never fails on a time. An argument saves the battle's
+// last frame there as a PNG, to see what was measured.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include <epoxy/gl.h>
 
+#include "app/AutoPlay.h"
+#include "app/Game.h"
+#include "core/GetState.h"
+#include "core/GlobalParam.h"
+#include "core/StoredKeys.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
+#include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleSystem.h"
 #include "platform/PlatformServices.h"
+#include "platform/Random.h"
 #include "platform/RectTransform.h"
 #include "platform/SceneRendering.h"
+#include "platform/Screenshot.h"
+#include "platform/StoredSettings.h"
 #include "platform/Text.h"
+#include "platform/Time.h"
 #include "platform/Window.h"
 #include "scenes/Visuals.h"
 
@@ -94,30 +109,101 @@ void BuildBattle() {
 }
 
 struct Figures {
-    double fps, p50, p99, max;
+    double fps, p50, p99, max, cpuMs, mainMs;
 };
 
-Figures Measure(int frames) {
+// Processor time of every thread (the GL driver draws on several): steadier than the wall clock on
+// a busy machine.
+double MainThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+double CpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
+           (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-3;
+}
+
+// Peak and current resident memory of the process, in MB (Linux; 0 elsewhere).
+void Memory(double& peakMb, double& nowMb) {
+    peakMb = nowMb = 0;
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        long kb = 0;
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) peakMb = double(kb) / 1024;
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1) nowMb = double(kb) / 1024;
+    }
+    std::fclose(f);
+}
+
+template <typename After>
+Figures Measure(int frames, After after) {
     std::vector<double> ms;
     ms.reserve(std::size_t(frames));
     auto begin = Clock::now();
+    double cpu0 = CpuMs(), main0 = MainThreadMs();
     for (int i = 0; i < frames; ++i) {
         auto t = Clock::now();
         Engine::Get().Frame(1.0 / 60);
         glFinish();  // the frame is done when its pixels are
         ms.push_back(Ms(Clock::now() - t));
+        after();
     }
     double total = Ms(Clock::now() - begin);
+    double cpu = (CpuMs() - cpu0) / frames, mainMs = (MainThreadMs() - main0) / frames;
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
-    return Figures{1000.0 * frames / total, at(0.5), at(0.99), ms.back()};
+    return Figures{1000.0 * frames / total, at(0.5), at(0.99), ms.back(), cpu, mainMs};
+}
+
+void Print(const char* what, const Figures& f) {
+    std::printf("  %s: %.1f frames per second, p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", what, f.fps, f.p50,
+                f.p99, f.max);
+    std::printf("  %s: processor time %.2f ms a frame on all threads, %.2f ms on the main one\n", what,
+                f.cpuMs, f.mainMs);
+}
+
+using STEP = GlobalParam::STEP;
+
+constexpr int kArea = 99, kDifficulty = 3;
+constexpr int kBattleFrames = 600;  // 10 s of play measured, after 5 s to fill the pools
+
+// Her values far above the area's, so the bot's battle runs on (taken again while it stands by).
+void RaiseHeroine() {
+    GlobalParam::ATK = 1'000'000'000;
+    GlobalParam::MaxHP = GlobalParam::HP = 1'000'000'000;
+}
+
+bool Ended() {
+    return GlobalParam::nowStep == STEP::GAMECLEAR || GlobalParam::nowStep == STEP::GAMEOVER;
+}
+
+// Frames until the battle is in play and warmed up; false when it ended or never began.
+bool PlayUntilWarm() {
+    Engine& e = Engine::Get();
+    double playSince = -1;
+    for (int i = 0; i < 60 * 120; ++i) {
+        STEP s = GlobalParam::nowStep;
+        if (s == STEP::GAMESTANDBY || s == STEP::EVENT || s == STEP::TITLE) RaiseHeroine();
+        e.Frame(1.0 / 60);
+        if (Ended()) return false;
+        if (playSince < 0 && GlobalParam::nowStep == STEP::GAME) playSince = Time::time;
+        if (playSince >= 0 && Time::time - playSince >= 5) return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     auto cold = Clock::now();
+    InitLog("error");
     std::string why;
     WindowOptions wo;
     wo.width = 750;
@@ -127,37 +213,85 @@ int main() {
         std::printf("render 750x1334: no window here (%s); nothing measured\n", why.c_str());
         return 0;
     }
-    InstallPlatformServices();
-    BuildBattle();
+    QualitySettings::SetVSyncCount(0);
+    StoredSettings::Use(MakeMemoryStore());
+    Random::InitState(1);
+    SetUpGame();
+    GetState::GameDataInstance();
+    Engine::Get().LoadScene("Home");
     Engine::Get().Frame(1.0 / 60);
     glFinish();
     double coldMs = Ms(Clock::now() - cold);
+    std::printf("render 750x1334 offscreen, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    std::printf("  cold start to the title's first frame: %.1f ms\n", coldMs);
+    double peakMb = 0, nowMb = 0;
+    Memory(peakMb, nowMb);
+    std::printf("  memory at the title: %.1f MB\n", nowMb);
 
+    // The busiest battle, the bot playing it.
+    StoredKey(Key::NowArea).SetInt(kArea);
+    StoredKey(Key::difficultNum).SetInt(kDifficulty);
+    AutoPlay::SetEnabled(true);
+    Engine::Get().LoadScene("Game");
+    Figures battle{};
+    const bool played = PlayUntilWarm();
+    if (played) {
+        std::size_t peakObjects = 0;
+        int peakParts = 0, peakParticles = 0, peakDraws = 0;
+        battle = Measure(kBattleFrames, [&] {
+            peakObjects = std::max(peakObjects, Engine::Get().ObjectCount());
+            const Renderer::Stats& st = Renderer::Get().stats();
+            peakParts = std::max(peakParts, st.meshParts);
+            peakParticles = std::max(peakParticles, st.particles);
+            peakDraws = std::max(peakDraws, st.drawCalls);
+        });
+        std::printf("  battle area %d difficulty %d, bot playing: at step %s, wave %d/%d, kills %d\n", kArea,
+                    kDifficulty, std::string(GlobalParam::StepName(GlobalParam::nowStep)).c_str(),
+                    GlobalParam::waveCount, GlobalParam::maxWaveCount, GlobalParam::enemyKiillNum);
+        std::printf("  battle at most: %zu objects, %d mesh parts drawn, %d particles, %d draw calls\n",
+                    peakObjects, peakParts, peakParticles, peakDraws);
+        Print("battle", battle);
+        if (argc > 1) {
+            std::string error;
+            if (!SaveScreenshot(argv[1], error)) std::fprintf(stderr, "screenshot: %s\n", error.c_str());
+        }
+    } else {
+        std::printf("  battle area %d: did not reach its play (step %s); not measured\n", kArea,
+                    std::string(GlobalParam::StepName(GlobalParam::nowStep)).c_str());
+    }
+    Memory(peakMb, nowMb);
+    std::printf("  peak memory after the battle: %.1f MB (resident now %.1f MB)\n", peakMb, nowMb);
+    AutoPlay::SetEnabled(false);
+
+    // A stress scene: more on screen than any battle.
+    Engine::Reset();
+    Window::Get()->Install();
+    BuildBattle();
+    for (int i = 0; i < 10; ++i)
+        Engine::Get().Frame(1.0 / 60);
     std::size_t parts = 0;
     for (auto& go : Engine::Get().objects()) {
         std::vector<MeshRenderer*> m;
         go->GetComponents(m);
         parts += m.size();
     }
-    std::printf("render 750x1334 offscreen, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::printf("  cold start to first frame: %.1f ms\n", coldMs);
-    for (int i = 0; i < 10; ++i)
-        Engine::Get().Frame(1.0 / 60);
-    Figures battle = Measure(200);
+    Figures stress = Measure(200, [] {});
     const Renderer::Stats& s = Renderer::Get().stats();
-    std::printf("  battle scene: %zu objects, %zu mesh parts, %d particles, %d glyphs, %d draw calls\n",
-                Engine::Get().ObjectCount(), parts, s.particles, s.glyphs, s.drawCalls);
-    std::printf("  battle frames per second: %.1f\n", battle.fps);
-    std::printf("  battle frame p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", battle.p50, battle.p99, battle.max);
+    std::printf(
+        "  stress scene: %zu objects, %zu mesh parts (%d drawn, %d triangles), %d particles, %d glyphs, "
+        "%d draw calls\n",
+        Engine::Get().ObjectCount(), parts, s.meshParts, s.triangles, s.particles, s.glyphs, s.drawCalls);
+    Print("stress scene", stress);
 
     Engine::Reset();
     Window::Get()->Install();
     GameObject& cam = Engine::Get().CreateObject("Main Camera");
     cam.AddComponent<Camera>().clearFlags = Camera::ClearFlags::SolidColor;
-    Figures empty = Measure(200);
-    std::printf("  clear-only frames per second: %.1f\n", empty.fps);
-    std::printf("  clear-only frame p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", empty.p50, empty.p99,
-                empty.max);
+    Figures empty = Measure(200, [] {});
+    Print("clear-only", empty);
+    if (played && empty.cpuMs > 0 && empty.fps > 0)
+        std::printf("  a battle frame costs %.1f clear-only frames of wall time, %.1f of processor time\n",
+                    empty.fps / battle.fps, battle.cpuMs / empty.cpuMs);
     Window::Close();
     return 0;
 }

@@ -35,7 +35,7 @@ layout(location = 5) in vec4 iColor;
 layout(location = 6) in vec4 iParams;
 uniform mat4 uViewProj;
 out vec3 vWorld;
-out vec4 vColor;
+flat out vec4 vColor;
 flat out vec4 vParams;
 void main() {
     vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
@@ -49,7 +49,7 @@ void main() {
 // Flat shading from the face itself (screen-space derivatives), so meshes need no normals.
 const char* kMeshFs = R"(#version 330 core
 in vec3 vWorld;
-in vec4 vColor;
+flat in vec4 vColor;
 flat in vec4 vParams;
 uniform vec3 uEye;
 uniform vec3 uLightDir;
@@ -87,6 +87,14 @@ void main() {
     vNdc = p;
     gl_Position = vec4(p, 1.0, 1.0);
 }
+)";
+
+// The cached sky laid behind what is already drawn: at the far plane, so covered pixels are skipped.
+const char* kSkyCopyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform sampler2D uSky;
+out vec4 outColor;
+void main() { outColor = texture(uSky, vNdc * 0.5 + 0.5); }
 )";
 
 const char* kSkyFs = R"(#version 330 core
@@ -130,21 +138,27 @@ void main() {
 }
 )";
 
-// Camera-facing soft discs; the blend (additive glow or haze) is set by the caller.
+// Camera-facing soft discs; the blend (additive glow or haze) is set by the caller. Placed in clip
+// space round their centre, and never taller than half the view, however near they come.
 const char* kSpriteVs = R"(#version 330 core
 layout(location = 0) in vec4 iPosSize;
 layout(location = 1) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform vec3 uRight;
-uniform vec3 uUp;
+uniform vec2 uProjScale;  // the projection's x and y scale
 out vec2 vLocal;
 out vec4 vColor;
 void main() {
     vec2 corner = vec2(gl_VertexID & 1, (gl_VertexID >> 1) & 1) * 2.0 - 1.0;
-    vLocal = corner;
+    vLocal = corner * 0.8;
     vColor = iColor;
-    vec3 w = iPosSize.xyz + (uRight * corner.x + uUp * corner.y) * iPosSize.w * 0.5;
-    gl_Position = uViewProj * vec4(w, 1.0);
+    vec4 c = uViewProj * vec4(iPosSize.xyz, 1.0);
+    if (c.w <= 1e-4) {
+        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // behind the eye: nothing to draw
+        return;
+    }
+    float h = min(iPosSize.w * 0.4 * uProjScale.y, 0.5 * c.w);
+    c.xy += corner * vec2(h * uProjScale.x / uProjScale.y, h);
+    gl_Position = c;
 }
 )";
 
@@ -155,7 +169,7 @@ uniform float uHaze;
 out vec4 outColor;
 void main() {
     float r = length(vLocal);
-    if (r >= 1.0) discard;
+    if (r >= 0.8) discard;  // beyond it the disc adds under 4 % of its light
     float a = (1.0 - r) * (1.0 - r);
     if (uHaze > 0.5)
         outColor = vec4(vColor.rgb, vColor.a * a * 0.25);
@@ -267,6 +281,7 @@ ViewSetup ViewOf(const Camera* cam, float aspect) {
         v.view = glm::lookAtLH(v.eye, Vector3(0, 1.5f, 14), Vector3(0, 1, 0));
         v.proj = glm::perspectiveLH(glm::radians(60.0f), aspect, 0.3f, 1000.0f);
     }
+    v.rotationProj = v.proj * Matrix4(glm::mat3(v.view));
     Matrix4 inv = glm::inverse(v.view);
     v.right = glm::normalize(Vector3(inv[0]));
     v.up = glm::normalize(Vector3(inv[1]));
@@ -294,25 +309,28 @@ bool FollowWorldPoint(RectTransform& rt, const Vector3& world, Vector2 offset) {
 
 // --- render targets
 
-void RenderTarget::Ensure(int w, int h) {
+void RenderTarget::Ensure(int w, int h, bool smooth, bool withDepth) {
     if (fbo && width == w && height == h) return;
     Release();
     width = w;
     height = h;
+    GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
     glGenTextures(1, &color);
     glBindTexture(GL_TEXTURE_2D, color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    if (withDepth) {
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    }
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         LogError("render target {}x{} is incomplete", w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -364,11 +382,18 @@ void Renderer::SetSceneResolution(int width, int height) {
     impl_->fixedSceneH = std::max(0, height);
 }
 
+int Renderer::fixedSceneWidth() const {
+    return impl_->fixedSceneW;
+}
+int Renderer::fixedSceneHeight() const {
+    return impl_->fixedSceneH;
+}
+
 int Renderer::sceneWidth() const {
-    return impl_->scene.width;
+    return impl_->sceneW;
 }
 int Renderer::sceneHeight() const {
-    return impl_->scene.height;
+    return impl_->sceneH;
 }
 
 void Renderer::CreateRenderTexture(const std::string& name, int width, int height) {
@@ -390,42 +415,60 @@ void Renderer::DrawFrame(int w, int h) {
     Viewport vp = FitReference(w, h);
     m.viewport = vp;
 
-    int sw = m.fixedSceneW > 0 && m.fixedSceneH > 0
-                 ? m.fixedSceneW
-                 : std::max(1, int(std::lround(vp.width * std::clamp(renderScale, 0.05f, 1.0f))));
-    int sh = m.fixedSceneW > 0 && m.fixedSceneH > 0
-                 ? m.fixedSceneH
-                 : std::max(1, int(std::lround(vp.height * std::clamp(renderScale, 0.05f, 1.0f))));
+    bool fixed = m.fixedSceneW > 0 && m.fixedSceneH > 0;
+    float scale = std::clamp(renderScale, 0.05f, 1.0f);
+    int sw = fixed ? m.fixedSceneW : std::max(1, int(std::lround(float(vp.width) * scale)));
+    int sh = fixed ? m.fixedSceneH : std::max(1, int(std::lround(float(vp.height) * scale)));
+    // The 3D view goes into a texture of its own and is then copied into the window: drawing it
+    // with depth straight into the window makes some drivers (llvmpipe behind EGL) keep memory for
+    // every frame.
     m.scene.Ensure(sw, sh);
+    m.sceneW = sw;
+    m.sceneH = sh;
+    Viewport sceneArea{0, 0, sw, sh};
+    GLuint sceneFbo = m.scene.fbo;
 
     m.Gather();
     std::vector<Camera*> cams;
     Camera::AllCameras(cams);
-    bool screenDrawn = false;
+    if (m.skies.size() > 16) {  // cameras come and go; a forgotten sky only costs a redraw
+        for (auto& [cam, sky] : m.skies)
+            sky.target.Release();
+        m.skies.clear();
+    }
+    const Camera* first = nullptr;
+    for (Camera* c : cams)
+        if (c->targetTexture.empty()) {
+            first = c;
+            break;
+        }
+
     for (Camera* c : cams) {
-        RenderTarget* target = &m.scene;
+        GLuint fbo = sceneFbo;
+        Viewport area = sceneArea;
         if (!c->targetTexture.empty()) {
             auto it = m.textures.find(c->targetTexture);
             if (it == m.textures.end()) continue;  // nothing made it yet: nothing to draw into
-            target = &it->second;
-        } else {
-            screenDrawn = true;
+            fbo = it->second.fbo;
+            area = Viewport{0, 0, it->second.width, it->second.height};
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, target->fbo);
-        m.DrawView(ViewOf(c, float(target->width) / float(target->height)), target->width, target->height,
-                   stats_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        m.DrawView(ViewOf(c, float(area.width) / float(area.height)), area, m.skies[c], stats_);
     }
-    if (!screenDrawn) {
-        glBindFramebuffer(GL_FRAMEBUFFER, m.scene.fbo);
-        m.DrawView(ViewOf(nullptr, float(sw) / float(sh)), sw, sh, stats_);
+    if (!first) {
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        m.DrawView(ViewOf(nullptr, float(sw) / float(sh)), sceneArea, m.skies[nullptr], stats_);
     }
 
-    // The window: black bars, the 3D view scaled into the fitted rect, the canvases on top.
+    // The window: black bars where the reference does not fill it, the 3D view scaled into the
+    // fitted rect, the canvases on top.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, w, h);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (vp.width != w || vp.height != h) {
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
     glBlitFramebuffer(0, 0, sw, sh, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
@@ -453,28 +496,48 @@ bool Renderer::Impl::InitScene(std::string& error) {
     if (!meshProgram) return false;
     skyProgram = BuildProgram(kSkyVs, kSkyFs, error);
     if (!skyProgram) return false;
+    skyCopyProgram = BuildProgram(kSkyVs, kSkyCopyFs, error);
+    if (!skyCopyProgram) return false;
     spriteProgram = BuildProgram(kSpriteVs, kSpriteFs, error);
     if (!spriteProgram) return false;
     lineProgram = BuildProgram(kLineVs, kLineFs, error);
     if (!lineProgram) return false;
 
     glGenVertexArrays(1, &emptyVao);
-    glGenBuffers(1, &instanceVbo);
-    std::vector<Vector3> tris;
-    for (int p = 0; p < kPrimitiveCount; ++p) {
-        BuildPrimitive(Primitive(p), tris);
-        meshVertices[p] = int(tris.size());
-        glGenVertexArrays(1, &meshVao[p]);
-        glBindVertexArray(meshVao[p]);
-        glGenBuffers(1, &meshVbo[p]);
-        glBindBuffer(GL_ARRAY_BUFFER, meshVbo[p]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(tris.size() * sizeof(Vector3)), tris.data(), GL_STATIC_DRAW);
+    glGenBuffers(kMeshes, instanceVbo.data());
+    std::vector<Vector3> tris, corners;
+    std::vector<GLushort> indices;
+    for (int k = 0; k < kMeshes; ++k) {
+        BuildPrimitive(Primitive(k % kPrimitiveCount), tris, k >= kPrimitiveCount);
+        corners.clear();
+        indices.clear();
+        std::map<std::array<float, 3>, GLushort> seen;
+        for (const Vector3& c : tris) {
+            auto [it, added] = seen.emplace(std::array<float, 3>{c.x, c.y, c.z}, GLushort(corners.size()));
+            if (added) corners.push_back(c);
+            indices.push_back(it->second);
+        }
+        meshIndices[k] = int(indices.size());
+        glGenVertexArrays(1, &meshVao[k]);
+        glBindVertexArray(meshVao[k]);
+        glGenBuffers(1, &meshVbo[k]);
+        glBindBuffer(GL_ARRAY_BUFFER, meshVbo[k]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(Vector3)), corners.data(),
+                     GL_STATIC_DRAW);
+        glGenBuffers(1, &meshEbo[k]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshEbo[k]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        // Each mesh has its own instance buffer, so the attributes always start at 0: the driver
+        // builds a new vertex fetch for every new offset and keeps them all.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo[k]);
         for (int i = 0; i < 6; ++i) {
             glEnableVertexAttribArray(GLuint(1 + i));
             glVertexAttribDivisor(GLuint(1 + i), 1);
+            glVertexAttribPointer(GLuint(1 + i), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                  (void*)(std::size_t(i) * 4 * sizeof(float)));
         }
     }
     glGenVertexArrays(1, &spriteVao);
@@ -502,14 +565,11 @@ bool Renderer::Impl::InitScene(std::string& error) {
 void Renderer::Impl::Gather() {
     for (auto& v : opaque)
         v.clear();
-    for (auto& v : opaqueLayers)
-        v.clear();
     translucent.clear();
     glow.clear();
     haze.clear();
     glowLayers.clear();
     hazeLayers.clear();
-    lineVerts.clear();
 
     std::vector<MeshRenderer*> parts;
     Engine::Get().FindObjectsOfType<MeshRenderer>(parts);
@@ -525,18 +585,22 @@ void Renderer::Impl::Gather() {
         inst.params[2] = inst.params[3] = 0;
         int p = int(r->primitive);
         int layer = r->gameObject().layer;
+        Vector3 centre(w[3]);
+        float ax = glm::length(Vector3(w[0])), ay = glm::length(Vector3(w[1])),
+              az = glm::length(Vector3(w[2]));
         if (c.a < 0.999f) {
             translucent.push_back({0, p, inst, layer});
         } else {
-            opaque[p].push_back(inst);
-            opaqueLayers[p].push_back(layer);
+            // Every primitive fits in the unit box: half its diagonal bounds it.
+            float radius = 0.5f * std::sqrt(ax * ax + ay * ay + az * az);
+            opaque[p].push_back({inst, centre, radius, layer});
         }
         if (r->emissive) {
-            // A soft halo around what glows (weak points, shots).
-            Vector3 centre(w[3]);
-            float extent = std::max(
-                {glm::length(Vector3(w[0])), glm::length(Vector3(w[1])), glm::length(Vector3(w[2]))});
-            glow.push_back({{centre.x, centre.y, centre.z}, extent * 2.4f, {c.r, c.g, c.b, 0.45f * c.a}});
+            // A soft halo around what glows (weak points, shots); big glowing parts get a rim of it,
+            // not a disc many times their size.
+            float extent = std::max({ax, ay, az});
+            float halo = std::min(extent * 2.4f, extent + 1.5f);
+            glow.push_back({{centre.x, centre.y, centre.z}, halo, {c.r, c.g, c.b, 0.45f * c.a}});
             glowLayers.push_back(layer);
         }
     }
@@ -557,9 +621,69 @@ void Renderer::Impl::Gather() {
     }
 }
 
-void Renderer::Impl::DrawView(const ViewSetup& v, int width, int height, Stats& stats) {
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
+void Renderer::Impl::DrawSky(const ViewSetup& v, const Viewport& area, SkyCache& cache, GLuint targetFbo,
+                             Stats& stats) {
+    // The sky hangs on the view's direction only (not on where the eye is), so a camera that moves
+    // without turning keeps it; laid behind the parts with point filtering, the cheapest copy.
+    SkyLook sky = SkyFor(RenderSettings::skyId);
+    Vector3 sunDir;
+    Color sunColor;
+    Sun(sunDir, sunColor);
+    int w = area.width, h = area.height;
+    std::array<float, 32> key{};
+    std::memcpy(key.data(), &v.rotationProj[0][0], 16 * sizeof(float));
+    float rest[] = {float(RenderSettings::skyId),
+                    sunDir.x,
+                    sunDir.y,
+                    sunDir.z,
+                    sunColor.r,
+                    sunColor.g,
+                    sunColor.b,
+                    float(w),
+                    float(h)};
+    std::copy(std::begin(rest), std::end(rest), key.begin() + 16);
+    if (cache.target.fbo == 0 || cache.key != key) {
+        cache.key = key;
+        cache.target.Ensure(w, h, false, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, cache.target.fbo);
+        glViewport(0, 0, w, h);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(skyProgram);
+        SetMat4(skyProgram, "uInvViewProj", glm::inverse(v.rotationProj));
+        SetVec3(skyProgram, "uEye", Vector3(0, 0, 0));
+        SetVec3(skyProgram, "uZenith", sky.zenith);
+        SetVec3(skyProgram, "uHorizon", sky.horizon);
+        SetVec3(skyProgram, "uGround", sky.ground);
+        SetVec3(skyProgram, "uSun", -sunDir);
+        SetVec3(skyProgram, "uSunColor", sunColor);
+        glUniform1f(glGetUniformLocation(skyProgram, "uClouds"), sky.clouds);
+        glUniform1f(glGetUniformLocation(skyProgram, "uStars"), sky.stars);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+        glViewport(area.x, area.y, area.width, area.height);
+        glEnable(GL_SCISSOR_TEST);
+        glEnable(GL_DEPTH_TEST);
+    }
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyCopyProgram);
+    glUniform1i(glGetUniformLocation(skyCopyProgram, "uSky"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache.target.color);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache& skyCache, Stats& stats) {
+    GLint targetFbo = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &targetFbo);
+    glViewport(area.x, area.y, area.width, area.height);
+    glScissor(area.x, area.y, area.width, area.height);
+    glEnable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -573,6 +697,8 @@ void Renderer::Impl::DrawView(const ViewSetup& v, int width, int height, Stats& 
 
     switch (v.clear) {
         case Camera::ClearFlags::Skybox:
+            glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the parts leave
+            break;
         case Camera::ClearFlags::SolidColor:
             glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -583,25 +709,9 @@ void Renderer::Impl::DrawView(const ViewSetup& v, int width, int height, Stats& 
         case Camera::ClearFlags::Nothing:
             break;
     }
-    if (v.clear == Camera::ClearFlags::Skybox) {
-        glDepthMask(GL_FALSE);
-        glUseProgram(skyProgram);
-        SetMat4(skyProgram, "uInvViewProj", glm::inverse(vpm));
-        SetVec3(skyProgram, "uEye", v.eye);
-        SetVec3(skyProgram, "uZenith", sky.zenith);
-        SetVec3(skyProgram, "uHorizon", sky.horizon);
-        SetVec3(skyProgram, "uGround", sky.ground);
-        SetVec3(skyProgram, "uSun", -sunDir);
-        SetVec3(skyProgram, "uSunColor", sunColor);
-        glUniform1f(glGetUniformLocation(skyProgram, "uClouds"), sky.clouds);
-        glUniform1f(glGetUniformLocation(skyProgram, "uStars"), sky.stars);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats.drawCalls;
-        glDepthMask(GL_TRUE);
-    }
 
-    // Opaque parts, one instanced draw per primitive.
+    // Opaque parts: those in view, nearest first so hidden pixels fail the depth test before they are
+    // shaded; all of them in one upload, one instanced draw per primitive.
     glUseProgram(meshProgram);
     SetMat4(meshProgram, "uViewProj", vpm);
     SetVec3(meshProgram, "uEye", v.eye);
@@ -615,59 +725,88 @@ void Renderer::Impl::DrawView(const ViewSetup& v, int width, int height, Stats& 
     glUniform1f(glGetUniformLocation(meshProgram, "uFogDensity"),
                 RenderSettings::fog ? std::max(0.0f, RenderSettings::fogDensity) : 0.0f);
 
-    auto drawRun = [&](int p, const MeshInstance* data, int count) {
-        glBindVertexArray(meshVao[p]);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * sizeof(MeshInstance)), data, GL_STREAM_DRAW);
-        for (int i = 0; i < 6; ++i)
-            glVertexAttribPointer(GLuint(1 + i), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
-                                  (void*)(std::size_t(i) * 4 * sizeof(float)));
-        glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices[p], count);
+    // The view's six planes (left, right, bottom, top, near, far) from its matrix.
+    Matrix4 t = glm::transpose(vpm);
+    Vector4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (Vector4& pl : planes)
+        pl /= std::max(1e-12f, glm::length(Vector3(pl)));
+    auto inView = [&](const Vector3& c, float radius) {
+        for (const Vector4& pl : planes)
+            if (glm::dot(Vector3(pl), c) + pl.w < -radius) return false;
+        return true;
+    };
+
+    // Parts only a few pixels across take the coarse mesh: their facets could not be seen anyway.
+    const bool ortho = v.proj[3][3] > 0.5f;
+    const float pixelsPerUnit = v.proj[1][1] * float(area.height) * 0.5f;
+    auto mesh = [&](int p, const Vector3& c, float radius) {
+        float depth = ortho ? 1.0f : std::max(1e-3f, glm::dot(c - v.eye, v.forward));
+        return radius * pixelsPerUnit / depth < 10.0f ? p + kPrimitiveCount : p;
+    };
+    scratch.clear();
+    std::array<std::pair<int, int>, kMeshes> runs{};  // first, count in scratch
+    for (int k = 0; k < kMeshes; ++k) {
+        int p = k % kPrimitiveCount;
+        order.clear();
+        for (const OpaquePart& part : opaque[p])
+            if (InMask(v.cullingMask, part.layer) && inView(part.centre, part.radius) &&
+                mesh(p, part.centre, part.radius) == k)
+                order.emplace_back(glm::dot(part.centre - v.eye, v.forward), &part);
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        runs[std::size_t(k)] = {int(scratch.size()), int(order.size())};
+        for (const auto& o : order)
+            scratch.push_back(o.second->inst);
+    }
+    auto draw = [&](int k, const MeshInstance* data, int count) {
+        glBindVertexArray(meshVao[k]);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo[k]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::size_t(count) * sizeof(MeshInstance)), data,
+                     GL_STREAM_DRAW);
+        glDrawElementsInstanced(GL_TRIANGLES, meshIndices[k], GL_UNSIGNED_SHORT, nullptr, count);
         ++stats.drawCalls;
         stats.meshParts += count;
+        stats.triangles += count * meshIndices[k] / 3;
     };
-    for (int p = 0; p < kPrimitiveCount; ++p) {
-        const auto& all = opaque[p];
-        if (all.empty()) continue;
-        if (v.cullingMask == -1) {
-            drawRun(p, all.data(), int(all.size()));
-            continue;
-        }
-        scratch.clear();
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (InMask(v.cullingMask, opaqueLayers[p][i])) scratch.push_back(all[i]);
-        if (!scratch.empty()) drawRun(p, scratch.data(), int(scratch.size()));
+    for (int k = 0; k < kMeshes; ++k) {
+        auto [first, count] = runs[std::size_t(k)];
+        if (count > 0) draw(k, &scratch[std::size_t(first)], count);
     }
+
+    if (v.clear == Camera::ClearFlags::Skybox) DrawSky(v, area, skyCache, GLuint(targetFbo), stats);
 
     // Glow and particles: added on top, read the depth but never write it.
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    glUseProgram(spriteProgram);
-    SetMat4(spriteProgram, "uViewProj", vpm);
-    SetVec3(spriteProgram, "uRight", v.right);
-    SetVec3(spriteProgram, "uUp", v.up);
-    glBindVertexArray(spriteVao);
     auto drawSprites = [&](const std::vector<SpriteInstance>& all, const std::vector<int>& layers,
                            bool isHaze) {
-        const std::vector<SpriteInstance>* list = &all;
-        std::vector<SpriteInstance> kept;
-        if (v.cullingMask != -1) {
-            for (std::size_t i = 0; i < all.size(); ++i)
-                if (InMask(v.cullingMask, layers[i])) kept.push_back(all[i]);
-            list = &kept;
+        keptSprites.clear();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            SpriteInstance si = all[i];
+            Vector3 at(si.position[0], si.position[1], si.position[2]);
+            if (isHaze) {
+                // Mist fades out as the eye comes into it: from inside, a cloud is no wall of colour.
+                float d = glm::dot(at - v.eye, v.forward), r = si.size * 0.5f;
+                si.color[3] *= std::clamp((d - r) / std::max(r, 1e-3f), 0.0f, 1.0f);
+            }
+            if (si.color[3] > 0.002f && InMask(v.cullingMask, layers[i]) && inView(at, si.size * 0.5f))
+                keptSprites.push_back(si);
         }
-        if (list->empty()) return;
+        if (keptSprites.empty()) return;
+        glUseProgram(spriteProgram);
+        SetMat4(spriteProgram, "uViewProj", vpm);
+        glUniform2f(glGetUniformLocation(spriteProgram, "uProjScale"), v.proj[0][0], v.proj[1][1]);
         glUniform1f(glGetUniformLocation(spriteProgram, "uHaze"), isHaze ? 1.0f : 0.0f);
         if (isHaze)
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         else
             glBlendFunc(GL_ONE, GL_ONE);
+        glBindVertexArray(spriteVao);
         glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list->size() * sizeof(SpriteInstance)), list->data(),
-                     GL_STREAM_DRAW);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(list->size()));
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(keptSprites.size() * sizeof(SpriteInstance)),
+                     keptSprites.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(keptSprites.size()));
         ++stats.drawCalls;
-        stats.particles += int(list->size());
+        stats.particles += int(keptSprites.size());
     };
     drawSprites(haze, hazeLayers, true);
 
@@ -675,26 +814,26 @@ void Renderer::Impl::DrawView(const ViewSetup& v, int width, int height, Stats& 
     if (!translucent.empty()) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(meshProgram);
-        for (auto& t : translucent) {
-            Vector3 c(t.inst.model[12], t.inst.model[13], t.inst.model[14]);
-            t.distance = InMask(v.cullingMask, t.layer) ? glm::dot(c - v.eye, v.forward) : -1e30f;
+        for (auto& tr : translucent) {
+            Vector3 c(tr.inst.model[12], tr.inst.model[13], tr.inst.model[14]);
+            tr.distance = InMask(v.cullingMask, tr.layer) ? glm::dot(c - v.eye, v.forward) : -1e30f;
         }
         std::sort(translucent.begin(), translucent.end(),
                   [](const Translucent& a, const Translucent& b) { return a.distance > b.distance; });
+        scratch.clear();
+        for (const auto& tr : translucent)
+            if (tr.distance > -1e29f) scratch.push_back(tr.inst);
         std::size_t i = 0;
-        while (i < translucent.size() && translucent[i].distance > -1e29f) {
+        while (i < scratch.size()) {
             std::size_t j = i;
-            scratch.clear();
-            while (j < translucent.size() && translucent[j].primitive == translucent[i].primitive &&
-                   translucent[j].distance > -1e29f)
-                scratch.push_back(translucent[j++].inst);
-            drawRun(translucent[i].primitive, scratch.data(), int(scratch.size()));
+            int p = translucent[i].primitive;
+            while (j < scratch.size() && translucent[j].primitive == p)
+                ++j;
+            draw(p, &scratch[i], int(j - i));
             i = j;
         }
     }
 
-    glUseProgram(spriteProgram);
-    glBindVertexArray(spriteVao);
     drawSprites(glow, glowLayers, false);
 
     // Two-point lines: flat ribbons turned towards the camera.
@@ -729,20 +868,27 @@ void Renderer::Impl::DrawView(const ViewSetup& v, int width, int height, Stats& 
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }
 
 void Renderer::Impl::ReleaseAll() {
-    for (GLuint p : {meshProgram, skyProgram, spriteProgram, lineProgram, uiProgram})
+    for (GLuint p :
+         {meshProgram, skyProgram, skyCopyProgram, spriteProgram, lineProgram, uiProgram, uiPlainProgram})
         if (p) glDeleteProgram(p);
-    glDeleteVertexArrays(kPrimitiveCount, meshVao.data());
-    glDeleteBuffers(kPrimitiveCount, meshVbo.data());
+    glDeleteVertexArrays(kMeshes, meshVao.data());
+    glDeleteBuffers(kMeshes, meshVbo.data());
+    glDeleteBuffers(kMeshes, meshEbo.data());
     for (GLuint* vao : {&emptyVao, &spriteVao, &lineVao, &uiVao})
         if (*vao) glDeleteVertexArrays(1, vao);
-    for (GLuint* b : {&instanceVbo, &spriteVbo, &lineVbo, &uiVbo})
+    glDeleteBuffers(kMeshes, instanceVbo.data());
+    for (GLuint* b : {&spriteVbo, &lineVbo, &uiVbo})
         if (*b) glDeleteBuffers(1, b);
     if (atlasTex) glDeleteTextures(1, &atlasTex);
     scene.Release();
+    for (auto& [cam, sky] : skies)
+        sky.target.Release();
+    skies.clear();
     for (auto& [name, t] : textures)
         t.Release();
     textures.clear();

@@ -50,6 +50,8 @@ public:
     float renderScale = 1;
     // A fixed size for the 3D view instead (width 0: follow the viewport and renderScale).
     void SetSceneResolution(int width, int height);
+    int fixedSceneWidth() const;  // 0 when it follows the viewport
+    int fixedSceneHeight() const;
     // Size of the texture the 3D view was last drawn into.
     int sceneWidth() const;
     int sceneHeight() const;
@@ -62,6 +64,7 @@ public:
     struct Stats {
         int drawCalls = 0;
         int meshParts = 0;
+        int triangles = 0;  // of mesh parts
         int particles = 0;
         int glyphs = 0;
     };

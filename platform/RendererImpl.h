@@ -16,7 +16,8 @@ namespace lanehop {
 struct RenderTarget {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
-    void Ensure(int w, int h);
+    // Point filtered unless smooth (linear); a 24-bit depth buffer unless told otherwise.
+    void Ensure(int w, int h, bool smooth = false, bool withDepth = true);
     void Release();
 };
 
@@ -24,6 +25,20 @@ struct MeshInstance {
     float model[16];
     float color[4];
     float params[4];  // x emissive, y rim
+};
+
+// An opaque part as gathered, with the sphere around it for culling.
+struct OpaquePart {
+    MeshInstance inst;
+    Vector3 centre;
+    float radius;
+    int layer;
+};
+
+// The sky of one view, drawn once and kept while nothing it depends on changes.
+struct SkyCache {
+    RenderTarget target;
+    std::array<float, 32> key{};
 };
 
 struct SpriteInstance {
@@ -40,16 +55,18 @@ struct UiVertex {
     float mode, fill, origin, clockwise;
 };
 
-// A glyph in the atlas, in pixels of the size it was drawn at.
+// A glyph in the atlas, in pixels of the size it was drawn at: its coverage in red, its dark outline
+// in green, both in one rect with `pad` pixels of room round the glyph for the outline.
 struct AtlasGlyph {
-    int x = 0, y = 0, width = 0, height = 0;
-    int left = 0, top = 0;
+    int x = 0, y = 0, width = 0, height = 0;  // the padded rect
+    int left = 0, top = 0;                    // of the padded rect, from the pen
     bool present = false;
 };
 
 struct ViewSetup {
     Matrix4 view{1}, proj{1};
     Vector3 eye{0, 0, 0}, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
+    Matrix4 rotationProj{1};  // proj × view without the eye's position: all the sky depends on
     int cullingMask = -1;
     Camera::ClearFlags clear = Camera::ClearFlags::Skybox;
     Color background;
@@ -57,18 +74,23 @@ struct ViewSetup {
 
 struct Renderer::Impl {
     // --- scene
-    GLuint meshProgram = 0, skyProgram = 0, spriteProgram = 0, lineProgram = 0, uiProgram = 0;
+    GLuint meshProgram = 0, skyProgram = 0, skyCopyProgram = 0, spriteProgram = 0, lineProgram = 0,
+           uiProgram = 0;
     GLuint emptyVao = 0;
-    std::array<GLuint, kPrimitiveCount> meshVao{}, meshVbo{};
-    std::array<int, kPrimitiveCount> meshVertices{};
-    GLuint instanceVbo = 0;
+    // Per primitive, fine and coarse: indexed, so a corner shared by faces is shaded once.
+    static constexpr int kMeshes = kPrimitiveCount * 2;
+    std::array<GLuint, kMeshes> meshVao{}, meshVbo{}, meshEbo{};
+    std::array<int, kMeshes> meshIndices{};
+    std::array<GLuint, kMeshes> instanceVbo{};
     GLuint spriteVao = 0, spriteVbo = 0;
     GLuint lineVao = 0, lineVbo = 0;
     RenderTarget scene;
     int fixedSceneW = 0, fixedSceneH = 0;
+    int sceneW = 0, sceneH = 0;
+    std::map<const Camera*, SkyCache> skies;
     std::map<std::string, RenderTarget, std::less<>> textures;
 
-    std::array<std::vector<MeshInstance>, kPrimitiveCount> opaque;
+    std::array<std::vector<OpaquePart>, kPrimitiveCount> opaque;
     struct Translucent {
         float distance;
         int primitive;
@@ -76,17 +98,20 @@ struct Renderer::Impl {
         int layer;
     };
     std::vector<Translucent> translucent;
-    std::array<std::vector<int>, kPrimitiveCount> opaqueLayers;
     std::vector<MeshInstance> scratch;
-    std::vector<SpriteInstance> glow, haze;
+    std::vector<std::pair<float, const OpaquePart*>> order;
+    std::vector<SpriteInstance> glow, haze, keptSprites;
     std::vector<int> glowLayers, hazeLayers;
     std::vector<float> lineVerts;
 
     // --- canvases
-    GLuint uiVao = 0, uiVbo = 0, atlasTex = 0;
+    GLuint uiVao = 0, uiVbo = 0, atlasTex = 0, uiPlainProgram = 0;
+    bool uiPlain = false;      // the queued quads are all plain or vignettes
+    Stats* uiStats = nullptr;  // of the frame being drawn
     static constexpr int kAtlasSize = 2048;
     int shelfX = 0, shelfY = 0, shelfH = 0;
     std::unordered_map<std::uint64_t, AtlasGlyph> glyphs;
+    std::vector<unsigned char> glyphTexels;
     void* ftLibrary = nullptr;
     void* ftFace = nullptr;
     std::string facePath;
@@ -102,7 +127,9 @@ struct Renderer::Impl {
     void ReleaseAll();
 
     void Gather();
-    void DrawView(const ViewSetup& v, int width, int height, Stats& stats);
+    // Draws a view into the bound framebuffer's area; sky is the cache it keeps its sky in.
+    void DrawView(const ViewSetup& v, const Viewport& area, SkyCache& sky, Stats& stats);
+    void DrawSky(const ViewSetup& v, const Viewport& area, SkyCache& cache, GLuint targetFbo, Stats& stats);
     void DrawCanvases(const Viewport& vp, Stats& stats);
 
     // canvas helpers

@@ -84,26 +84,27 @@ void Prism(std::vector<Vector3>& t, int n, float r0, float r1, float angle0) {
 
 }  // namespace
 
-void BuildPrimitive(Primitive p, std::vector<Vector3>& t) {
+void BuildPrimitive(Primitive p, std::vector<Vector3>& t, bool coarse) {
     t.clear();
+    const int rings = coarse ? 4 : 8, segments = coarse ? 6 : 12, sides = coarse ? 6 : 12;
     switch (p) {
         case Primitive::Box:
             Box(t);
             break;
         case Primitive::Sphere:
-            Sphere(t, 8, 12, 0.5f, 0);
+            Sphere(t, rings, segments, 0.5f, 0);
             break;
         case Primitive::Capsule:
-            Sphere(t, 8, 12, 0.25f, 0.5f);
+            Sphere(t, rings, segments, 0.25f, 0.5f);
             // Widen to the unit box: the caps' radius is half the width.
             for (Vector3& v : t)
                 v.x *= 2, v.z *= 2;
             break;
         case Primitive::Cylinder:
-            Prism(t, 12, 0.5f, 0.5f, 0);
+            Prism(t, sides, 0.5f, 0.5f, 0);
             break;
         case Primitive::Cone:
-            Prism(t, 12, 0.5f, 0, 0);
+            Prism(t, sides, 0.5f, 0, 0);
             break;
         case Primitive::HexPanel:
             // Corners on x, flat sides across z (the lane).

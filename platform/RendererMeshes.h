@@ -8,7 +8,8 @@
 
 namespace lanehop {
 
-// Three positions per triangle; no normals, the shader takes them from the faces.
-void BuildPrimitive(Primitive p, std::vector<Vector3>& triangles);
+// Three positions per triangle; no normals, the shader takes them from the faces. Coarse: fewer
+// facets on the round ones, for parts a few pixels across.
+void BuildPrimitive(Primitive p, std::vector<Vector3>& triangles, bool coarse = false);
 
 }  // namespace lanehop

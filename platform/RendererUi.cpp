@@ -24,7 +24,7 @@ namespace lanehop {
 
 namespace {
 
-constexpr float kSolid = 0, kGlyph = 1, kDisc = 2, kTexture = 4;
+constexpr float kSolid = 0, kGlyph = 1, kDisc = 2, kVignette = 3, kTexture = 4, kOutline = 5, kIcon = 6;
 
 const char* kUiVs = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
@@ -46,7 +46,9 @@ void main() {
 }
 )";
 
-// mode: 0 plain, 1 glyph coverage, 2 disc, 4 texture. fill >= 0: a radial fill from origin.
+// mode: 0 plain, 1 glyph coverage, 2 disc, 3 vignette (clear middle, coloured edges), 4 texture,
+// 5 glyph outline, 6 item icon (its number in params.z: a gem of its own hue on a dark tile). fill >= 0: a
+// radial fill from origin.
 const char* kUiFs = R"(#version 330 core
 in vec2 vUv;
 in vec2 vLocal;
@@ -60,10 +62,22 @@ void main() {
     float a = 1.0;
     if (mode == 1) {
         a = texture(uTex, vUv).r;
+    } else if (mode == 5) {
+        a = texture(uTex, vUv).g;
     } else if (mode == 2) {
         float r = length(vLocal * 2.0 - 1.0);
         float aa = max(fwidth(r), 1e-4);
         a = 1.0 - smoothstep(1.0 - aa, 1.0, r);
+    } else if (mode == 3) {
+        a = smoothstep(0.55, 1.4, length(vLocal * 2.0 - 1.0));
+    } else if (mode == 6) {
+        vec2 d = vLocal * 2.0 - 1.0;
+        vec3 hue = 0.55 + 0.45 * cos(6.2831853 * (fract(vParams.z * 0.137) + vec3(0.0, 0.33, 0.67)));
+        float gem = 1.0 - smoothstep(0.56, 0.64, abs(d.x) + abs(d.y) * 0.8);
+        float shine = 1.0 - smoothstep(0.0, 0.3, length(d - vec2(-0.16, 0.22)));
+        vec3 tile = mix(vec3(0.16, 0.18, 0.28), vec3(0.1, 0.11, 0.18), d.y * 0.5 + 0.5);
+        rgb *= mix(tile, hue * (0.75 + 0.25 * d.y) + shine * 0.45, gem);
+        a = 1.0 - smoothstep(0.9, 1.0, max(abs(d.x), abs(d.y)));
     } else if (mode == 4) {
         vec4 t = texture(uTex, vUv);
         rgb *= t.rgb;
@@ -82,6 +96,20 @@ void main() {
 }
 )";
 
+// Plain and vignette quads, most of the canvas's pixels, take a shader of their own: on a software
+// rasteriser every pixel of the full one pays for all its branches.
+const char* kUiPlainFs = R"(#version 330 core
+in vec2 vLocal;
+in vec4 vColor;
+flat in vec4 vParams;
+out vec4 outColor;
+void main() {
+    float a = 1.0;
+    if (vParams.x > 2.5) a = smoothstep(0.55, 1.4, length(vLocal * 2.0 - 1.0));
+    outColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
 float Luma(const Color& c) {
     return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
 }
@@ -92,11 +120,22 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
-bool IsDiscSprite(const std::string& s) {
+// The few sprite looks made here, told by name: item icons (with their number), discs and vignettes;
+// the rest are plain.
+float SpriteMode(const std::string& s, float& number) {
     std::string l(s);
     std::transform(l.begin(), l.end(), l.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return l.find("circle") != std::string::npos || l.find("disc") != std::string::npos ||
-           l.find("dot") != std::string::npos;
+    if (l.rfind("itemicon", 0) == 0 || l.find("kyouka") != std::string::npos) {
+        std::size_t digits = l.find_last_not_of("0123456789") + 1;
+        number = digits < l.size() ? float(std::stoi(l.substr(digits, 6))) : 0;
+        if (l.find("kyouka") != std::string::npos) number += 50;  // upgrade tools: hues of their own
+        return kIcon;
+    }
+    if (l.find("vignette") != std::string::npos) return kVignette;
+    if (l.find("circle") != std::string::npos || l.find("disc") != std::string::npos ||
+        l.find("dot") != std::string::npos)
+        return kDisc;
+    return kSolid;
 }
 
 }  // namespace
@@ -104,6 +143,8 @@ bool IsDiscSprite(const std::string& s) {
 bool Renderer::Impl::InitUi(std::string& error) {
     uiProgram = BuildProgram(kUiVs, kUiFs, error);
     if (!uiProgram) return false;
+    uiPlainProgram = BuildProgram(kUiVs, kUiPlainFs, error);
+    if (!uiPlainProgram) return false;
     glGenVertexArrays(1, &uiVao);
     glBindVertexArray(uiVao);
     glGenBuffers(1, &uiVbo);
@@ -124,15 +165,15 @@ bool Renderer::Impl::InitUi(std::string& error) {
     glGenTextures(1, &atlasTex);
     glBindTexture(GL_TEXTURE_2D, atlasTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    std::vector<unsigned char> zero(std::size_t(kAtlasSize) * kAtlasSize, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, zero.data());
+    std::vector<unsigned char> zero(std::size_t(kAtlasSize) * kAtlasSize * 2, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kAtlasSize, kAtlasSize, 0, GL_RG, GL_UNSIGNED_BYTE, zero.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // Texel (0,0) stays covered, so plain quads can share the atlas with glyphs.
-    unsigned char full[4] = {255, 255, 255, 255};
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RED, GL_UNSIGNED_BYTE, full);
+    unsigned char full[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RG, GL_UNSIGNED_BYTE, full);
     shelfX = 4;
     Font::Install();
     return glGetError() == GL_NO_ERROR || (error = "GL error while making the canvas buffers", false);
@@ -180,11 +221,42 @@ const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
     AtlasGlyph g;
     if (FT_Load_Char(face, FT_ULong(cp), FT_LOAD_RENDER) == 0) {
         const FT_Bitmap& bm = face->glyph->bitmap;
-        g.width = int(bm.width);
-        g.height = int(bm.rows);
-        g.left = face->glyph->bitmap_left;
-        g.top = face->glyph->bitmap_top;
-        if (g.width > 0 && g.height > 0 && g.width < kAtlasSize && g.height < kAtlasSize) {
+        // The outline: eight dark copies of the glyph pushed out round it, laid over one another,
+        // made once here rather than drawn as eight more quads every frame.
+        const float o = std::max(1.2f, float(pixels) * 0.06f);
+        const int pad = int(std::ceil(o)) + 1;
+        const int bw = int(bm.width), bh = int(bm.rows);
+        g.width = bw + 2 * pad;
+        g.height = bh + 2 * pad;
+        g.left = face->glyph->bitmap_left - pad;
+        g.top = face->glyph->bitmap_top + pad;
+        if (bw > 0 && bh > 0 && g.width < kAtlasSize && g.height < kAtlasSize) {
+            auto coverage = [&](float x, float y) {  // of the glyph, bilinear, 0 outside
+                float fx = std::floor(x), fy = std::floor(y);
+                float tx = x - fx, ty = y - fy;
+                auto at = [&](int cx, int cy) {
+                    if (cx < 0 || cy < 0 || cx >= bw || cy >= bh) return 0.0f;
+                    return float(bm.buffer[cy * bm.pitch + cx]) / 255.0f;
+                };
+                int ix = int(fx), iy = int(fy);
+                return (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty) +
+                       (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
+            };
+            const float dirs[8][2] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
+                                      {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
+            glyphTexels.assign(std::size_t(g.width) * std::size_t(g.height) * 2, 0);
+            for (int y = 0; y < g.height; ++y) {
+                for (int x = 0; x < g.width; ++x) {
+                    unsigned char* t =
+                        &glyphTexels[(std::size_t(y) * std::size_t(g.width) + std::size_t(x)) * 2];
+                    int gx = x - pad, gy = y - pad;
+                    if (gx >= 0 && gy >= 0 && gx < bw && gy < bh) t[0] = bm.buffer[gy * bm.pitch + gx];
+                    float clear = 1;
+                    for (auto& d : dirs)
+                        clear *= 1 - 0.8f * coverage(float(gx) - d[0] * o, float(gy) + d[1] * o);
+                    t[1] = (unsigned char)std::lround(std::clamp(1 - clear, 0.0f, 1.0f) * 255);
+                }
+            }
             if (shelfX + g.width + 1 > kAtlasSize) {
                 shelfX = 0;
                 shelfY += shelfH + 1;
@@ -205,10 +277,8 @@ const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
             shelfH = std::max(shelfH, g.height);
             glBindTexture(GL_TEXTURE_2D, atlasTex);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, bm.pitch);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, g.width, g.height, GL_RED, GL_UNSIGNED_BYTE,
-                            bm.buffer);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, g.width, g.height, GL_RG, GL_UNSIGNED_BYTE,
+                            glyphTexels.data());
             g.present = true;
         }
     }
@@ -217,6 +287,9 @@ const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
 
 void Renderer::Impl::PushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                               const Color& c, float mode, float fill, float origin, float clockwise) {
+    bool plain = (mode == kSolid || mode == kVignette) && fill < 0;
+    if (plain != uiPlain && !ui.empty() && uiStats) FlushUi(*uiStats);
+    uiPlain = plain;
     UiVertex a{x0, y0, u0, v1, 0, 0, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
     UiVertex b{x1, y0, u1, v1, 1, 0, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
     UiVertex d{x1, y1, u1, v0, 1, 1, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
@@ -226,9 +299,10 @@ void Renderer::Impl::PushQuad(float x0, float y0, float x1, float y1, float u0, 
 
 void Renderer::Impl::FlushUi(Stats& stats) {
     if (ui.empty()) return;
-    glUseProgram(uiProgram);
-    glUniform2f(glGetUniformLocation(uiProgram, "uCanvas"), canvasSize.x, canvasSize.y);
-    glUniform1i(glGetUniformLocation(uiProgram, "uTex"), 0);
+    GLuint program = uiPlain ? uiPlainProgram : uiProgram;
+    glUseProgram(program);
+    glUniform2f(glGetUniformLocation(program, "uCanvas"), canvasSize.x, canvasSize.y);
+    if (!uiPlain) glUniform1i(glGetUniformLocation(program, "uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, boundTexture ? boundTexture : atlasTex);
     glBindVertexArray(uiVao);
@@ -263,13 +337,7 @@ void Renderer::Impl::DrawTextRun(const TextLayoutResult& layout, float rx, float
             float u1 = float(g->x + g->width) * inv, v1 = float(g->y + g->height) * inv;
             Color c{lg.color.r * tint.r, lg.color.g * tint.g, lg.color.b * tint.b, lg.color.a * tint.a};
             if (pass == 0) {
-                float o = std::max(1.2f / uiScale, float(layout.fontSize) * 0.06f);
-                Color dark{0.05f, 0.06f, 0.1f, 0.8f * c.a};
-                const float dirs[8][2] = {{1, 0},       {-1, 0},       {0, 1},        {0, -1},
-                                          {0.7f, 0.7f}, {-0.7f, 0.7f}, {0.7f, -0.7f}, {-0.7f, -0.7f}};
-                for (auto& d : dirs)
-                    PushQuad(x0 + d[0] * o, y0 + d[1] * o, x1 + d[0] * o, y1 + d[1] * o, u0, v0, u1, v1, dark,
-                             kGlyph);
+                PushQuad(x0, y0, x1, y1, u0, v0, u1, v1, Color{0.05f, 0.06f, 0.1f, c.a}, kOutline);
             } else {
                 PushQuad(x0, y0, x1, y1, u0, v0, u1, v1, c, kGlyph);
                 ++stats.glyphs;
@@ -327,6 +395,7 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_SCISSOR_TEST);
     boundTexture = atlasTex;
+    uiStats = &stats;
 
     std::vector<Canvas*> canvases;
     Engine::Get().FindObjectsOfType<Canvas>(canvases);
@@ -353,7 +422,7 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
                 Rect r = img->rect();
                 if (r.width <= 0 || r.height <= 0 || img->color.a <= 0) continue;
                 Color c = img->color;
-                float mode = kSolid, u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+                float mode = kSolid, u0 = 0, v0 = 0, u1 = 0, v1 = 0, icon = 0;
                 if (img->sprite.rfind("rt:", 0) == 0) {
                     auto it = textures.find(img->sprite.substr(3));
                     if (it == textures.end()) continue;
@@ -362,7 +431,7 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
                     u0 = 0, v0 = 1, u1 = 1, v1 = 0;  // render targets are stored bottom row first
                 } else {
                     UseTexture(atlasTex, stats);
-                    if (IsDiscSprite(img->sprite)) mode = kDisc;
+                    mode = SpriteMode(img->sprite, icon);
                 }
                 if (img->type == Image::Type::Filled && img->fillMethod == Image::FillMethod::Radial360) {
                     if (img->fill() <= 0) continue;
@@ -374,14 +443,15 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
                     // Texture and disc coordinates follow the whole rect, so a fill cuts, not squeezes.
                     float a0 = (f.x - r.x) / r.width, a1 = (f.x + f.width - r.x) / r.width;
                     float b0 = (f.y - r.y) / r.height, b1 = (f.y + f.height - r.y) / r.height;
-                    std::size_t first = ui.size();
                     PushQuad(f.x, f.y, f.x + f.width, f.y + f.height, u0 + (u1 - u0) * a0,
                              v0 + (v1 - v0) * (1 - b1), u0 + (u1 - u0) * a1, v0 + (v1 - v0) * (1 - b0), c,
                              mode);
-                    for (std::size_t i = first; i < ui.size(); ++i) {
+                    for (std::size_t i = ui.size() - 6; i < ui.size(); ++i) {  // the quad just queued
                         ui[i].lx = a0 + (a1 - a0) * ui[i].lx;
                         ui[i].ly = b0 + (b1 - b0) * ui[i].ly;
                     }
+                } else if (mode == kIcon) {
+                    PushQuad(r.x, r.y, r.x + r.width, r.y + r.height, u0, v0, u1, v1, c, mode, -1, icon);
                 } else {
                     PushQuad(r.x, r.y, r.x + r.width, r.y + r.height, u0, v0, u1, v1, c, mode);
                 }
@@ -446,6 +516,7 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
     glScissor(vp.x, vp.y, vp.width, vp.height);
     DrawAdverts(stats);
     FlushUi(stats);
+    uiStats = nullptr;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

@@ -33,6 +33,7 @@ public:
     int cullingMask = -1;       // layers drawn
     float depth = 0;            // cameras draw in rising depth
     std::string targetTexture;  // render-target name; empty draws to the screen
+    bool depthTexture = false;  // keeps its depth as a texture (the scene target always has one)
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
 

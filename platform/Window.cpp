@@ -25,7 +25,7 @@ namespace {
 
 // The GL driver keeps some allocations for the life of the process and frees none of them at
 // exit; under the leak checker those are the driver's, not ours, so calls into it are not tracked.
-struct DriverCalls {
+struct [[maybe_unused]] DriverCalls {
 #if defined(__SANITIZE_ADDRESS__)
     DriverCalls() {
         __lsan_disable();
@@ -98,7 +98,7 @@ bool Window::Open(const WindowOptions& options, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the 3D view has its own depth, in its own target
 
     int w = options.width, h = options.height;
     if (w <= 0 || h <= 0) {

@@ -233,13 +233,38 @@ TEST_F(RenderTest, LosingFocusPausesAndReturningResumes) {
 }
 
 TEST_F(RenderTest, ResizeKeepsTheReferenceFitted) {
-    OPEN_OR_SKIP(300, 534);
-    Window::Get()->Resize(800, 300);
-    EXPECT_EQ(Window::Get()->drawableWidth(), 800);
-    Viewport vp = Window::Get()->viewport();
-    EXPECT_EQ(vp, FitReference(800, 300));
-    EXPECT_EQ(Screen::width, vp.width) << "the game's screen is the picture, not the bars";
-    EXPECT_EQ(Screen::height, vp.height);
+    // Opened at the largest size: an offscreen surface keeps the size it was made with.
+    OPEN_OR_SKIP(2400, 1400);
+    Scene();
+    struct Case {
+        const char* what;
+        int w, h;
+    };
+    const Case cases[] = {{"wide", 800, 300},  {"tall", 200, 1400},      {"tiny", 3, 2},
+                          {"one pixel", 1, 1}, {"very wide", 2400, 120}, {"back to portrait", 375, 667}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window::Get()->Resize(c.w, c.h);
+        EXPECT_EQ(Window::Get()->drawableWidth(), c.w);
+        EXPECT_EQ(Window::Get()->drawableHeight(), c.h);
+        Viewport vp = Window::Get()->viewport();
+        EXPECT_EQ(vp, FitReference(c.w, c.h));
+        EXPECT_EQ(Screen::width, vp.width) << "the game's screen is the picture, not the bars";
+        EXPECT_EQ(Screen::height, vp.height);
+        Engine::Get().Frame(1.0 / 60);
+        Capture();
+        EXPECT_EQ(w_, c.w);
+        EXPECT_EQ(h_, c.h);
+        // A press in the middle of the picture is the middle of the reference, bars or not.
+        Vector2 mid = WindowPixelToReference(
+            Vector2(float(vp.x) + float(vp.width) / 2, float(c.h - vp.y) - float(vp.height) / 2), c.w, c.h);
+        EXPECT_NEAR(mid.x, 375, 375.0f / float(vp.width) + 1);
+        EXPECT_NEAR(mid.y, 667, 667.0f / float(vp.height) + 1);
+        if (vp.width >= 100) {
+            Pixel centre = At(vp.x + vp.width / 2, c.h - vp.y - vp.height / 2);
+            EXPECT_GT(centre.r, 120) << "the box is in the middle of the picture";
+        }
+    }
 }
 
 }  // namespace
