@@ -1,5 +1,7 @@
 #include "scenes/FloatUnitTemplates.h"
 
+#include "scenes/Visuals.h"
+
 #include <string>
 
 #include "actors/GameManager.h"
@@ -58,6 +60,9 @@ void BuildFloatUnit(GameObject& root, const char* tag, float width, bool moving)
 
     // The panel is what shows and moves; the unit's own position stays where it was laid.
     GameObject& panel = Engine::Get().CreateObject("Panel", &root.transform());
+    GameObject& look = Engine::Get().CreateObject("Look", &panel.transform());
+    look.transform().localScale = Vector3(width / kSingleWidth, 1, 1);  // the wide units span the lanes
+    AddVisuals(look, "floatUnit");
     unit.TW.push_back(AddTween(panel, "0", TweenProperty::Scale, Vector4(0.2f, 0.2f, 0.2f, 0),
                                Vector4(1, 1, 1, 0), 0.25f, Ease::OutBack));
 
@@ -98,6 +103,7 @@ void BuildFloatUnit(GameObject& root, const char* tag, float width, bool moving)
 void BuildClearPanel(GameObject& root) {
     GameObject& panel = Engine::Get().CreateObject("Panel", &root.transform());
     panel.transform().SetLocalEulerAngles(Vector3(0, 45, 0));
+    AddVisuals(panel, "clearPanel");
     auto& pulse = panel.AddComponent<Tween>();
     pulse.id = "0";
     pulse.property = TweenProperty::Scale;
