@@ -367,20 +367,6 @@ void DrawAndEquipPerks() {
         GetState::SellPark(slot);
 }
 
-// The battle scene with the heroine's movement rig and its float units: only a landing on the
-// clear unit books a clear's rewards and stores its drops. Once the scene makes the rig itself,
-// this adds nothing.
-void RegisterBattleWithRig() {
-    RegisterFloatUnitTemplates();
-    Engine::Get().RegisterScene("Game", [] {
-        BuildGameScene();
-        if (FindObjectOfType<LevelGenerator>(true)) return;
-        GameObject* root = Engine::Get().Find("GameRoot");
-        SettingManerger* hub = FindObjectOfType<SettingManerger>(true);
-        if (root && hub) AddFloatUnitRunner(root->transform(), *hub);
-    });
-}
-
 }  // namespace
 
 void BalanceHomeSitting() {
@@ -415,7 +401,6 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
     DateTime::SetNowForTests(DateTime::FromUnixSeconds(kBalanceClock));
     Adverts::disabledForRun = true;
     SetUpGame();
-    RegisterBattleWithRig();
     AutoPlay::Install();
     AutoPlay::SetEnabled(true);
     if (StoredKey(Key::GameDataInstanceFlg).GetInt() == 0) GetState::GameDataInstance();

@@ -122,13 +122,6 @@ void FramesWhileATrackIsMade() {
     InstallPlatformServices();
     RegisterCoreOperations();
     RegisterScenes();
-    Engine::Get().RegisterScene("Game", [] {
-        BuildGameScene();
-        if (FindObjectOfType<LevelGenerator>(true)) return;
-        GameObject* root = Engine::Get().Find("GameRoot");
-        SettingManerger* hub = FindObjectOfType<SettingManerger>(true);
-        if (root && hub) AddFloatUnitRunner(root->transform(), *hub);
-    });
     GetState::GameDataInstance();
     for (int t = 0; t < 38; ++t)
         StoredKey(Key::TrainingTyutorealFlg, t).SetInt(1);

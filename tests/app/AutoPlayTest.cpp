@@ -48,19 +48,6 @@ bool RunFor(double gameSeconds, Done done) {
     return done();
 }
 
-// The battle scene with the heroine's movement rig and its float units, as the scene has them once
-// the rig is part of it (added here only when the scene does not make one itself).
-void RegisterBattleWithRig() {
-    RegisterFloatUnitTemplates();
-    Engine::Get().RegisterScene("Game", [] {
-        BuildGameScene();
-        if (FindObjectOfType<LevelGenerator>(true)) return;
-        GameObject* root = Engine::Get().Find("GameRoot");
-        SettingManerger* hub = FindObjectOfType<SettingManerger>(true);
-        if (root && hub) AddFloatUnitRunner(root->transform(), *hub);
-    });
-}
-
 class AutoPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,7 +57,6 @@ protected:
         StoredSettings::Use(MakeMemoryStore());
         Random::InitState(1);
         SetUpGame();
-        RegisterBattleWithRig();
         AutoPlay::Install();
     }
     void TearDown() override { Engine::Reset(); }

@@ -65,14 +65,6 @@ protected:
         Adverts::Install();
         RegisterCoreOperations();
         RegisterScenes();
-        // The runner with its level generator, until the scene makes one itself.
-        Engine::Get().RegisterScene("Game", [] {
-            BuildGameScene();
-            if (FindObjectOfType<LevelGenerator>(true)) return;
-            GameObject* root = Engine::Get().Find("GameRoot");
-            SettingManerger* hub = FindObjectOfType<SettingManerger>(true);
-            if (root && hub) AddFloatUnitRunner(root->transform(), *hub);
-        });
         GetState::GameDataInstance();
         for (int t = 0; t < 38; ++t)
             StoredKey(Key::TrainingTyutorealFlg, t).SetInt(1);
