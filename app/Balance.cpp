@@ -439,6 +439,12 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
         if (ended < 0 && (s == STEP::GAMECLEAR || s == STEP::GAMEOVER)) ended = Time::time;
         if (ended < 0) {
             if (frame % perSecond) continue;
+            // Only the fight can stall: a boss's opening scene, read line by line, holds everything
+            // else still for longer than the limit.
+            if (s != STEP::GAME) {
+                movedAt = Time::time;
+                continue;
+            }
             enemies.clear();
             engine.FindObjectsOfType(enemies);
             std::int64_t hp = 0;
