@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <new>
 
+// The replaced new takes from malloc and the replaced delete gives back with free, as a pair; GCC
+// cannot see they belong together once they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace {
 std::atomic<long> g_allocations{0};
 
