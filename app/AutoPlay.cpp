@@ -52,6 +52,7 @@ T* Cached(Ref<T>& ref) {
 
 Ref<PlayerScript> heroine;
 Ref<Player> rig;
+Ref<EventControoler> talk;
 
 }  // namespace
 
@@ -84,6 +85,7 @@ void AutoPlay::Reset() {
     buttons_.reserve(64);
     heroine = nullptr;
     rig = nullptr;
+    talk = nullptr;
 }
 
 void AutoPlay::SetEnabled(bool on) {
@@ -129,8 +131,8 @@ void AutoPlay::AfterLateUpdate(float dt, float /*unscaledDt*/) {
     if (GlobalParam::nowStep == STEP::TYUTOREAL || GlobalParam::nowStep == STEP::EVENT) {
         Release();
         // A dialogue scene is read, a line at a time, not skipped.
-        EventControoler* talk = FindObjectOfType<EventControoler>();
-        if (talk && talk->eventFlg)
+        EventControoler* scene = Cached(talk);
+        if (scene && scene->eventFlg)
             ReadOnePage();
         else
             CloseShownPage();

@@ -399,6 +399,13 @@ void SetupActorLayers() {
     Physics::IgnoreLayerCollision(kLayerEnemyAura, kLayerEnemyAura);
 }
 
+int HitEffectKinds() {
+    int kinds = 4;
+    for (int id = 0; id < EnemyData::EnemyDatas.rows(); ++id)
+        kinds = std::max(kinds, EnemyData::EnemyDatas(id, kEnemyHitEffect) + 1);
+    return kinds;
+}
+
 void RegisterActorTemplates() {
     SetupActorLayers();
     Engine& eng = Engine::Get();
@@ -419,10 +426,7 @@ void RegisterActorTemplates() {
         eng.RegisterTemplate("EnemyShot" + std::to_string(k),
                              [k](GameObject& root) { BuildEnemyShot(root, k); });
     eng.RegisterTemplate("EnemyBom", [](GameObject& root) { BuildBom(root, false); });
-    int hitKinds = 4;  // the heroine's sparks use kinds 0 to 3 as well
-    for (int id = 0; id < EnemyData::EnemyDatas.rows(); ++id)
-        hitKinds = std::max(hitKinds, EnemyData::EnemyDatas(id, kEnemyHitEffect) + 1);
-    for (int k = 0; k < hitKinds; ++k)
+    for (int k = 0; k < HitEffectKinds(); ++k)
         eng.RegisterTemplate("HitEff" + std::to_string(k), [k](GameObject& root) { BuildHitEff(root, k); });
 }
 

@@ -1,6 +1,7 @@
 #include "scenes/GameScene.h"
 
 #include "scenes/DropTemplates.h"
+#include "scenes/EnemyTemplates.h"
 #include "scenes/EventLayout.h"
 #include "scenes/FloatUnitTemplates.h"
 #include "scenes/GameSceneSound.h"
@@ -159,8 +160,7 @@ void BuildGameScene() {
     GameObject& pools = e.CreateObject("PoolManerger", &r);
     auto& pm = pools.AddComponent<PoolManerger>();
     pm.setting = hub;
-    // The enemies' hit kinds, and at least the heroine's own sparks (guard, hit, …: kinds 0 to 3).
-    for (int k = 0; k < std::max(4, KindCount(EnemyData::EnemyDatas, kEnemyHitEffect)); ++k)
+    for (int k = 0; k < HitEffectKinds(); ++k)
         pm.hitEff.push_back(MakePool(pools.transform(), "HitEff" + std::to_string(k)));
     for (int k = 0; k < 2; ++k)
         pm.hpBar.push_back(MakePool(pools.transform(), "HPBar" + std::to_string(k)));
