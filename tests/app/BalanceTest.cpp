@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -30,8 +31,13 @@ struct Program {
     std::string out, err;
 };
 
+// ctest runs these tests side by side, so each process keeps files of its own.
+std::string OwnTempFile(const std::string& name) {
+    return testing::TempDir() + "lanehop_" + std::to_string(getpid()) + "_" + name;
+}
+
 Program RunProgram(const std::string& args) {
-    const std::string errPath = testing::TempDir() + "balance_stderr.txt";
+    const std::string errPath = OwnTempFile("balance_stderr.txt");
     const std::string cmd = std::string(LANEHOP_BINARY) + " " + args + " 2>" + errPath;
     Program p;
     FILE* f = popen(cmd.c_str(), "r");
@@ -198,7 +204,7 @@ TEST(BalanceBattleTest, ABattleDependsOnlyOnItsSeedAndSettings) {
 }
 
 TEST(BalanceProgramTest, ThreeCellsGiveTheSameTableWithAnyNumberOfJobs) {
-    const std::string csv1 = testing::TempDir() + "balance1.csv", csv2 = testing::TempDir() + "balance2.csv";
+    const std::string csv1 = OwnTempFile("balance1.csv"), csv2 = OwnTempFile("balance2.csv");
     const std::string args = "--headless --balance --areas 0-2 --difficulties 0-0 --runs 2 --seed 4";
     Program one = RunProgram(args + " --jobs 1 --csv " + csv1);
     Program two = RunProgram(args + " --jobs 3 --csv " + csv2);
