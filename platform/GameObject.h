@@ -87,6 +87,7 @@ public:
 private:
     friend class Engine;
     friend class Transform;
+    friend class Component;
     void Attach(std::unique_ptr<Component> c);
 
     Transform transform_;
@@ -97,5 +98,10 @@ private:
     bool keepOnLoad_ = false;
     bool woken_ = true;  // false while a build that made it is still open
 };
+
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy_ && !owner_->pendingDestroy_ &&
+           awoken_;
+}
 
 }  // namespace lanehop
