@@ -95,7 +95,7 @@ GameObject* Engine::Instantiate(std::string_view templateName, const Vector3& po
 void Engine::MarkDestroyed(GameObject& go) {
     if (!go.pendingDestroy_) {
         go.pendingDestroy_ = true;
-        anyDestroyed_ = true;
+        anyDestroyed_ = freePending_ = true;
     }
     for (Transform* ch : go.transform().children())
         MarkDestroyed(ch->gameObject());
@@ -112,7 +112,7 @@ void Engine::Destroy(GameObject& go, float delay) {
 void Engine::Destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
-    anyDestroyed_ = true;
+    anyDestroyed_ = freePending_ = true;
 }
 
 GameObject* Engine::Find(std::string_view name) const {
@@ -341,6 +341,8 @@ void Engine::RemoveDestroyed() {
 }
 
 void Engine::FreeObjects() {
+    if (!freePending_) return;  // nothing was destroyed since the last time
+    freePending_ = false;
     bool any = false;
     for (auto& go : objects_)
         if (go->pendingDestroy_) {

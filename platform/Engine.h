@@ -194,6 +194,7 @@ private:
     std::vector<GameObject*> pendingWake_;
     int buildDepth_ = 0;
     bool anyDestroyed_ = false;
+    bool freePending_ = false;  // objects or components wait to be freed
     struct DelayedDestroy {
         Ref<GameObject> target;
         double due;
