@@ -91,7 +91,7 @@ private:
 
 // Calls an operation by name on a component known only as an engine object (for instance through a
 // Ref of a type from a higher layer). A missing target or operation is logged, never a crash.
-bool CallOperationOn(Object* target, std::string_view op, const Json& args = Json::array(),
+bool CallOperationOn(Object* target, std::string_view op, const Json& args = NoArgs(),
                      Json* result = nullptr);
 
 }  // namespace lanehop

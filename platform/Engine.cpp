@@ -10,10 +10,6 @@ namespace lanehop {
 
 namespace {
 Engine* g_engine = nullptr;
-const Json& NoArgs() {
-    static const Json none = Json::array();
-    return none;
-}
 }  // namespace
 
 Engine& Engine::Get() {
