@@ -37,8 +37,17 @@ struct Seen {
     bool defeat = false;     // the defeat scene ran
     std::set<int> patterns;  // boss attack patterns used
     int mostEnemies = 0;     // enemies at once, the boss included
+    int summoned = 0;        // most minions one summon of the boss's own called
     bool cleared = false;
 };
+
+// Whether one of the boss's attack patterns is the summon.
+bool Summons(int boss) {
+    for (int pattern = 0; pattern < 3; ++pattern)
+        if (EnemyData::BossDatas(boss, BossPatternCol(pattern, kBossAttackKind)) == kEnemyAttackMinions)
+            return true;
+    return false;
+}
 
 EnemyScript* Boss() {
     std::vector<EnemyScript*> all;
@@ -121,6 +130,7 @@ protected:
                 if (boss && boss->MaxHP > 0 && (i - fightStart) % 30 == 29)
                     Pace(*boss, double(i - fightStart) * kDt);
                 if (boss && boss->nowAttackFlg) seen.patterns.insert(boss->bossAttackType);
+                if (boss) seen.summoned = std::max(seen.summoned, boss->instanceDeadEnemyCount);
                 seen.mostEnemies = std::max(seen.mostEnemies, GlobalParam::enemyNum);
             }
             seen.cleared = step == STEP::GAMECLEAR;
@@ -147,6 +157,10 @@ TEST_P(BossBattlesTest, TheBotReadsFightsAndClearsIt) {
         EXPECT_GT(seen.mostEnemies, 1) << "no minion was called";
     }
     EXPECT_LE(seen.mostEnemies, std::max(cap, 1)) << "minions past their cap";
+    // A boss with a summon pattern calls minions itself when it uses it, within the same cap.
+    if (Summons(boss) && cap > 1) {
+        EXPECT_GT(seen.summoned, 0) << "the summon pattern called no minion";
+    }
     EXPECT_EQ(LoggedErrorCount(), errorsBefore);
 
     // A retry of the same battle starts at the stand-by: the opening scene is not played again.
