@@ -187,7 +187,11 @@ TEST_F(EngineTest, ComponentsSwitchedDuringAPassKeepTheirPlaceInCreationOrder) {
     EXPECT_EQ(updates(), (std::vector<std::string>{"x.Update", "a.Update", "b.Update", "d.Update"}));
     // Gone during the pass: skipped at once, and never walked again after it is freed.
     a.onUpdate = nullptr;
-    b.onUpdate = [&] { Destroy(d.gameObject()); };
+    bool gone = false;
+    b.onUpdate = [&] {
+        if (!gone) Destroy(d.gameObject());
+        gone = true;
+    };
     g_log.clear();
     e.Frame(0.016);
     EXPECT_EQ(updates(), (std::vector<std::string>{"x.Update", "a.Update", "b.Update"}));
