@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GlobalParam.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -124,6 +125,14 @@ void CameraFollow::LateUpdate() {
 void CameraFollow::Describe(Json& out) const {
     out["smoothDamp"] = smoothDamp;
     out["offset"] = Json::array({offset.x, offset.y, offset.z});
+}
+
+// --- CameraFallHold
+
+void CameraFallHold::Update() {
+    if (!follow) follow = gameObject().GetComponent<CameraFollow>();
+    // Before the follow's own update of this frame, so the fall is not chased even once.
+    if (follow) follow->SetEnabled(GlobalParam::nowStep != GlobalParam::STEP::GAMEOVER);
 }
 
 // --- SceneViewCamera

@@ -1,7 +1,7 @@
 // presentation/CameraRig.h — the small components on cameras and scene objects: fitting the view to
-// the screen's shape, drawing it at a reduced resolution, following a target smoothly, asking for the
-// depth texture, a random colour for a part, and icon sheets. Game logic calls none of them; each
-// acts when it starts or once a frame.
+// the screen's shape, drawing it at a reduced resolution, following a target smoothly (and resting
+// while the battle is lost), asking for the depth texture, a random colour for a part, and icon
+// sheets. Game logic calls none of them; each acts when it starts or once a frame.
 #pragma once
 #include <string>
 #include <vector>
@@ -66,6 +66,16 @@ public:
     void Start() override;
     void LateUpdate() override;
     void Describe(Json& out) const override;
+};
+
+// Rests a camera's follow while the battle is lost, so the camera watches her fall from where it
+// was instead of diving after her; it follows again once she is back in play (a revive).
+class CameraFallHold final : public Component {
+    LANEHOP_COMPONENT(CameraFallHold)
+public:
+    CameraFollow* follow = nullptr;  // the one on this object when not set
+
+    void Update() override;
 };
 
 // While enabled, its camera keeps a depth texture.

@@ -37,6 +37,9 @@ constexpr float kDoubleWidth = 6.5f;
 constexpr float kTriipleWidth = 10.5f;
 constexpr float kUnitDepth = 3.0f;
 constexpr float kLaneX = 3.5f;  // the wave builder's lane edges
+// Where the drag's view of the lane stands on the rig, and where it looks.
+const Vector3 kDragViewAt{0, 6, -9};
+const Vector3 kDragViewLook{0, -4.5f, 21};
 
 Tween& AddTween(GameObject& go, const char* id, TweenProperty property, Vector4 from, Vector4 to,
                 float duration, Ease ease) {
@@ -236,13 +239,15 @@ void AddFloatUnitRunner(Transform& root, SettingManerger& hub) {
     player.hitEffect = Burst(rig.transform(), "HitEffect", Color{0.4f, 0.9f, 1, 1}, 12);
     player.airhikeEff = Burst(rig.transform(), "AirhikeEff", Color{1, 1, 1, 0.8f}, 20);
 
-    if (!Camera::main()) {
-        GameObject& camObj = e.CreateObject("Main Camera", &rig.transform());
-        camObj.tag = "MainCamera";
-        camObj.transform().localPosition = Vector3(0, 6, -9);
-        camObj.transform().localRotation = LookRotation(Vector3(0, -4.5f, 21));
-        camObj.AddComponent<Camera>();
-    }
+    // The drag reads the touch against a view that rides the rig and never turns or slides: a ray
+    // from the seen camera, which follows her sideways, would move her under a still finger and
+    // the faster she went the further she would run off.
+    GameObject& dragView = e.CreateObject("DragView", &rig.transform());
+    dragView.transform().localPosition = kDragViewAt;
+    dragView.transform().localRotation = LookRotation(kDragViewLook);
+    auto& dragCamera = dragView.AddComponent<Camera>();
+    dragCamera.SetEnabled(false);  // it draws nothing
+    player.mainCamera = dragCamera;
 
     GameObject& levelObj = e.CreateObject("LevelGenerator", &root);
     auto& level = levelObj.AddComponent<LevelGenerator>();

@@ -20,8 +20,8 @@ void RegisterFloatUnitTemplates();
 
 // Into the battle scene: the level generator and its four unit pools (the scene's "PlatformPool"
 // is used when it has one), the battle manager, the rig around the heroine (the hub's player), the
-// lane step controls of control style 1 (the controller's moveButton) and a camera when the scene
-// has none. Call once everything else of the scene is made.
+// lane step controls of control style 1 (the controller's moveButton) and the fixed view the drag
+// control reads touches against. Call once everything else of the scene is made.
 void AddFloatUnitRunner(Transform& root, SettingManerger& hub);
 
 }  // namespace lanehop

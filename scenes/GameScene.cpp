@@ -33,6 +33,7 @@
 #include "platform/Rigidbody.h"
 #include "platform/SceneRendering.h"
 #include "platform/Tween.h"
+#include "presentation/CameraRig.h"
 
 namespace lanehop {
 
@@ -60,12 +61,36 @@ constexpr SkyLook kSkies[GameControoler::kSkyCount] = {
     {"SkyEveningCloudy", "#e8a884", "#c48a78", "#6f5a70"},
 };
 
+// The camera's place behind her as the battle opens, where it looks, and how softly it follows. In
+// play it trails a little further back (about 11.5 units behind, 4 to 7 above her through a hop),
+// and its easing is quick enough that a step across two lanes keeps her well inside the picture.
+const Vector3 kCameraOffset{0, 5, -9.5f};
+const Vector3 kCameraLook{0, -4, 21};
+constexpr float kCameraSmoothing = 0.2f;
+
 // Pools of the combat's spawned things, agreed by template name with the layers that make them.
 Ref<GenericPool> MakePool(Transform& parent, const std::string& templ) {
     GameObject& go = Engine::Get().CreateObject("Pool_" + templ, &parent);
     auto& pool = go.AddComponent<GenericPool>();
     pool.PooledObject = templ;
     return Ref<GenericPool>(pool);
+}
+
+// The battle camera: behind and above her, following her smoothly (it is not carried by the rig, so
+// her sideways steps and hops reach it eased; held by the rig, she would stand at the very edge of
+// the picture in a side lane), its view widened on screens narrower than the reference, and still
+// while she falls.
+void AddBattleCamera(Transform& root, Transform& her) {
+    GameObject& camObj = Engine::Get().CreateObject("Main Camera", &root);
+    camObj.tag = "MainCamera";
+    camObj.transform().localPosition = her.position() + kCameraOffset;
+    camObj.transform().localRotation = LookRotation(kCameraLook);
+    auto& cam = camObj.AddComponent<Camera>();
+    camObj.AddComponent<CameraRect>().camera = &cam;
+    auto& follow = camObj.AddComponent<CameraFollow>();
+    follow.target = &her;
+    follow.smoothDamp = kCameraSmoothing;
+    camObj.AddComponent<CameraFallHold>().follow = &follow;
 }
 
 int KindCount(const IntTable& table, int column) {
@@ -205,6 +230,7 @@ void BuildGameScene() {
     hub.floorBuilder = builder;
     // Her movement rig takes her over: she rides it forward and hops from unit to unit.
     AddFloatUnitRunner(r, hub);
+    AddBattleCamera(r, hub.playerControoler->transform());
 
     GameObject& eventObj = e.CreateObject("EventControoler", &r);
     auto& event = eventObj.AddComponent<EventControoler>();
