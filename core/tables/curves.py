@@ -168,11 +168,6 @@ BOSS_NORMAL = {
 }
 
 
-# attack multiplier (x100) the inferno rematches add to every pattern: her inferno gear ends them fast,
-# so they must hurt while they last
-INFERNO_BOSS_PUNCH = 120
-
-
 def boss_row(b):
     base = BOSS_NORMAL[b if b < 8 else b - 8]
     p0, p1, c1, p2, c2, minions, interval, attempts, maxMinions = base
@@ -181,14 +176,15 @@ def boss_row(b):
         row += [mid, par]
     row += [interval, attempts, BOSS_BODY[b], BOSS_AREA[b], BOSS_MUSIC[b], maxMinions]
     if b >= 8:
-        # The inferno rematches hit harder and call the inferno's own shooters instead of the small fry
-        # (a warlock's homing fire, a howler's spread, a laser heavy's beam), three at a time every 3 s:
-        # her inferno gear would otherwise end them before they are a threat. The normal game's proud
-        # boss fights alone; her rematch brings them too.
+        # the inferno rematches hit harder and call one more minion at a time
         for col in (4, 11, 18):
-            row[col] = row[col] + INFERNO_BOSS_PUNCH
-        row[21:29] = [22, 30, 25, 40, 19, 30, 3, 3]
-        row[32] = max(3, maxMinions + 2)
+            row[col] = row[col] + 20
+        if maxMinions > 0:
+            row[32] = maxMinions + 1
+        else:
+            # only the normal game's proud boss fights alone; her rematch brings a swarm
+            row[21:29] = [27, 40, 28, 30, 29, 30, 10, 2]
+            row[32] = 3
     return row
 
 
