@@ -37,7 +37,6 @@ struct Seen {
     bool defeat = false;     // the defeat scene ran
     std::set<int> patterns;  // boss attack patterns used
     int mostEnemies = 0;     // enemies at once, the boss included
-    int summoned = 0;        // most minions one summon of the boss's own called
     bool cleared = false;
 };
 
@@ -130,7 +129,6 @@ protected:
                 if (boss && boss->MaxHP > 0 && (i - fightStart) % 30 == 29)
                     Pace(*boss, double(i - fightStart) * kDt);
                 if (boss && boss->nowAttackFlg) seen.patterns.insert(boss->bossAttackType);
-                if (boss) seen.summoned = std::max(seen.summoned, boss->instanceDeadEnemyCount);
                 seen.mostEnemies = std::max(seen.mostEnemies, GlobalParam::enemyNum);
             }
             seen.cleared = step == STEP::GAMECLEAR;
@@ -157,10 +155,6 @@ TEST_P(BossBattlesTest, TheBotReadsFightsAndClearsIt) {
         EXPECT_GT(seen.mostEnemies, 1) << "no minion was called";
     }
     EXPECT_LE(seen.mostEnemies, std::max(cap, 1)) << "minions past their cap";
-    // A boss with a summon pattern calls minions itself when it uses it, within the same cap.
-    if (Summons(boss) && cap > 1) {
-        EXPECT_GT(seen.summoned, 0) << "the summon pattern called no minion";
-    }
     EXPECT_EQ(LoggedErrorCount(), errorsBefore);
 
     // A retry of the same battle starts at the stand-by: the opening scene is not played again.
@@ -175,13 +169,61 @@ TEST_P(BossBattlesTest, TheBotReadsFightsAndClearsIt) {
     EXPECT_FALSE(event);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bosses, BossBattlesTest, ::testing::ValuesIn(AllBossBattles()),
-                         [](const auto& info) {
-                             const Battle& b = info.param;
-                             return (b.difficulty == 3 ? "inferno_area" + std::to_string(b.area) + "_"
-                                                       : std::string()) +
-                                    "boss" + std::to_string(b.boss);
-                         });
+// The summon pattern, called at a moment the test chooses: whether the fight's dice ever pick it,
+// and whether the field has room then, is the balance's business.
+class BossSummonTest : public BossBattlesTest {};
+
+TEST_P(BossSummonTest, TheSummonCallsTheBattlesMinionsUpToTheCap) {
+    const int boss = GetParam().boss;
+    const int cap = EnemyData::BossDatas(boss, kBossMaxMinions);
+    const int attempts = EnemyData::BossDatas(boss, kBossMinionAttempts);
+    ASSERT_GT(cap, 1);
+    ASSERT_GT(attempts, 0);
+    Engine::Get().LoadScene("Game");
+    EnemyScript* summoner = nullptr;
+    for (long i = 0; i < long(120 / kDt) && !summoner; ++i) {
+        Engine::Get().Frame(kDt);
+        if (GlobalParam::nowStep == STEP::GAME) summoner = Boss();
+    }
+    ASSERT_NE(summoner, nullptr) << "the fight never began";
+    // Nobody falls while the test counts heads.
+    GlobalParam::MaxHP = GlobalParam::HP = 1'000'000'000;
+    GlobalParam::ATK = GlobalParam::skillParam[1] = 1;
+    const auto summon = [&] {
+        const int before = GlobalParam::enemyNum;
+        summoner->DeadEnemyInstance();
+        for (int i = 0; i < 10; ++i)
+            Engine::Get().Frame(kDt);
+        return before;
+    };
+    for (int call = 0; call < cap && GlobalParam::enemyNum < cap; ++call) {
+        const int before = summon();
+        EXPECT_EQ(summoner->instanceDeadEnemyCount, std::min(attempts, cap - before)) << "call " << call;
+        EXPECT_GT(GlobalParam::enemyNum, before) << "call " << call;
+        EXPECT_LE(GlobalParam::enemyNum, cap) << "minions past their cap";
+    }
+    ASSERT_EQ(GlobalParam::enemyNum, cap);
+    summon();
+    EXPECT_EQ(summoner->instanceDeadEnemyCount, 0) << "a full field calls nobody";
+    EXPECT_EQ(GlobalParam::enemyNum, cap);
+}
+
+std::vector<Battle> SummoningBossBattles() {
+    std::vector<Battle> some;
+    for (const Battle& b : AllBossBattles())
+        if (Summons(b.boss)) some.push_back(b);
+    return some;
+}
+
+std::string BattleName(const ::testing::TestParamInfo<Battle>& info) {
+    const Battle& b = info.param;
+    return (b.difficulty == 3 ? "inferno_area" + std::to_string(b.area) + "_" : std::string()) + "boss" +
+           std::to_string(b.boss);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bosses, BossSummonTest, ::testing::ValuesIn(SummoningBossBattles()), BattleName);
+
+INSTANTIATE_TEST_SUITE_P(Bosses, BossBattlesTest, ::testing::ValuesIn(AllBossBattles()), BattleName);
 
 }  // namespace
 }  // namespace lanehop
