@@ -5,8 +5,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/Canvas.h"
@@ -172,6 +174,30 @@ TEST_F(RenderTest, CanvasImagesAndTextDrawOnTop) {
     if (Font::Get().hasFace()) {
         EXPECT_GT(Renderer::Get().stats().glyphs, 4);
     }
+}
+
+// The sky is drawn once per view and kept while the camera only travels: as far down the lane as a
+// long battle goes, and back. A turn draws it again.
+TEST_F(RenderTest, ATravellingCameraKeepsItsSky) {
+    OPEN_OR_SKIP(150, 267);
+    GameObject& camObj = Engine::Get().CreateObject("Main Camera");
+    camObj.tag = "MainCamera";
+    Camera* cam = &camObj.AddComponent<Camera>();
+    RenderSettings::skyId = 3;  // cloudy: the dearest sky to draw
+    cam->transform().SetEulerAngles(Vector3(12, 0, 0));
+    Engine::Get().Frame(1.0 / 60);
+    const int withSky = Renderer::Get().stats().drawCalls;
+    Engine::Get().Frame(1.0 / 60);
+    const int kept = Renderer::Get().stats().drawCalls;
+    ASSERT_EQ(kept, withSky - 1) << "the second frame draws the sky no more";
+    for (float z : {3.0f, 250.0f, 2000.0f, 7000.0f, -4.0f}) {
+        cam->transform().localPosition = Vector3(1.5f, 6, z);
+        Engine::Get().Frame(1.0 / 60);
+        EXPECT_EQ(Renderer::Get().stats().drawCalls, kept) << "sky drawn again at z " << z;
+    }
+    cam->transform().SetEulerAngles(Vector3(13, 0, 0));
+    Engine::Get().Frame(1.0 / 60);
+    EXPECT_EQ(Renderer::Get().stats().drawCalls, withSky) << "a turned camera sees another sky";
 }
 
 TEST_F(RenderTest, ScreenshotWritesThePicture) {
