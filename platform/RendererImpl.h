@@ -33,6 +33,7 @@ struct OpaquePart {
     Vector3 centre;
     float radius;
     int layer;
+    bool mirrored;  // a negative scale turns its faces round
 };
 
 // The sky of one view, drawn once and kept while nothing it depends on changes.
@@ -96,6 +97,7 @@ struct Renderer::Impl {
         int primitive;
         MeshInstance inst;
         int layer;
+        bool mirrored;
     };
     std::vector<Translucent> translucent;
     std::vector<MeshInstance> scratch;
