@@ -75,8 +75,7 @@ struct ViewSetup {
 
 struct Renderer::Impl {
     // --- scene
-    GLuint meshProgram = 0, skyProgram = 0, skyCopyProgram = 0, spriteProgram = 0, lineProgram = 0,
-           uiProgram = 0;
+    GLuint meshProgram = 0, skyProgram = 0, spriteProgram = 0, lineProgram = 0, uiProgram = 0;
     GLuint emptyVao = 0;
     // Per primitive, fine and coarse: indexed, so a corner shared by faces is shaded once.
     static constexpr int kMeshes = kPrimitiveCount * 2;
