@@ -19,6 +19,10 @@ namespace lanehop {
 namespace {
 
 const Vector2 kReference{750, 1334};
+// Glowing parts up to this size (in units) get a halo. Bigger ones (a unit's glowing edge, the clear
+// panel's beam) glow by their own colour: their halos, added up down the lane, washed its middle out
+// white just where the enemies come from, and cost more than the rest of the scene.
+constexpr float kHaloLargest = 1.5f;
 
 Color Hex(unsigned rgb) {
     return Color{float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f,
@@ -87,14 +91,6 @@ void main() {
     vNdc = p;
     gl_Position = vec4(p, 1.0, 1.0);
 }
-)";
-
-// The cached sky laid behind what is already drawn: at the far plane, so covered pixels are skipped.
-const char* kSkyCopyFs = R"(#version 330 core
-in vec2 vNdc;
-uniform sampler2D uSky;
-out vec4 outColor;
-void main() { outColor = texture(uSky, vNdc * 0.5 + 0.5); }
 )";
 
 const char* kSkyFs = R"(#version 330 core
@@ -496,8 +492,6 @@ bool Renderer::Impl::InitScene(std::string& error) {
     if (!meshProgram) return false;
     skyProgram = BuildProgram(kSkyVs, kSkyFs, error);
     if (!skyProgram) return false;
-    skyCopyProgram = BuildProgram(kSkyVs, kSkyCopyFs, error);
-    if (!skyCopyProgram) return false;
     spriteProgram = BuildProgram(kSpriteVs, kSpriteFs, error);
     if (!spriteProgram) return false;
     lineProgram = BuildProgram(kLineVs, kLineFs, error);
@@ -588,17 +582,17 @@ void Renderer::Impl::Gather() {
         Vector3 centre(w[3]);
         float ax = glm::length(Vector3(w[0])), ay = glm::length(Vector3(w[1])),
               az = glm::length(Vector3(w[2]));
+        const bool mirrored = glm::determinant(glm::mat3(w)) < 0;
         if (c.a < 0.999f) {
-            translucent.push_back({0, p, inst, layer});
+            translucent.push_back({0, p, inst, layer, mirrored});
         } else {
             // Every primitive fits in the unit box: half its diagonal bounds it.
             float radius = 0.5f * std::sqrt(ax * ax + ay * ay + az * az);
-            opaque[p].push_back({inst, centre, radius, layer});
+            opaque[p].push_back({inst, centre, radius, layer, mirrored});
         }
-        if (r->emissive) {
-            // A soft halo around what glows (weak points, shots); big glowing parts get a rim of it,
-            // not a disc many times their size.
-            float extent = std::max({ax, ay, az});
+        const float extent = std::max({ax, ay, az});
+        if (r->emissive && extent <= kHaloLargest) {
+            // A soft halo around what glows (weak points, shots, eyes, muzzles).
             float halo = std::min(extent * 2.4f, extent + 1.5f);
             glow.push_back({{centre.x, centre.y, centre.z}, halo, {c.r, c.g, c.b, 0.45f * c.a}});
             glowLayers.push_back(layer);
@@ -624,7 +618,7 @@ void Renderer::Impl::Gather() {
 void Renderer::Impl::DrawSky(const ViewSetup& v, const Viewport& area, SkyCache& cache, GLuint targetFbo,
                              Stats& stats) {
     // The sky hangs on the view's direction only (not on where the eye is), so a camera that moves
-    // without turning keeps it; laid behind the parts with point filtering, the cheapest copy.
+    // without turning keeps it; copied in whole before the parts are drawn over it.
     SkyLook sky = SkyFor(RenderSettings::skyId);
     Vector3 sunDir;
     Color sunColor;
@@ -667,15 +661,15 @@ void Renderer::Impl::DrawSky(const ViewSetup& v, const Viewport& area, SkyCache&
         glEnable(GL_SCISSOR_TEST);
         glEnable(GL_DEPTH_TEST);
     }
-    glDepthMask(GL_FALSE);
-    glUseProgram(skyCopyProgram);
-    glUniform1i(glGetUniformLocation(skyCopyProgram, "uSky"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, cache.target.color);
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // A straight copy of the same size and format, which the driver does as a copy of memory: far
+    // cheaper than a pass that samples it, even one that skips the pixels the parts cover.
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, cache.target.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFbo);
+    glBlitFramebuffer(0, 0, w, h, area.x, area.y, area.x + w, area.y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
+    glEnable(GL_SCISSOR_TEST);
     ++stats.drawCalls;
-    glDepthMask(GL_TRUE);
 }
 
 void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache& skyCache, Stats& stats) {
@@ -697,7 +691,8 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
 
     switch (v.clear) {
         case Camera::ClearFlags::Skybox:
-            glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the parts leave
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawSky(v, area, skyCache, GLuint(targetFbo), stats);  // covers every pixel
             break;
         case Camera::ClearFlags::SolidColor:
             glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
@@ -744,19 +739,34 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
         return radius * pixelsPerUnit / depth < 10.0f ? p + kPrimitiveCount : p;
     };
     scratch.clear();
-    std::array<std::pair<int, int>, kMeshes> runs{};  // first, count in scratch
+    // First and count in scratch, per mesh and whether mirrored.
+    std::array<std::array<std::pair<int, int>, 2>, kMeshes> runs{};
     for (int k = 0; k < kMeshes; ++k) {
         int p = k % kPrimitiveCount;
-        order.clear();
-        for (const OpaquePart& part : opaque[p])
-            if (InMask(v.cullingMask, part.layer) && inView(part.centre, part.radius) &&
-                mesh(p, part.centre, part.radius) == k)
-                order.emplace_back(glm::dot(part.centre - v.eye, v.forward), &part);
-        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        runs[std::size_t(k)] = {int(scratch.size()), int(order.size())};
-        for (const auto& o : order)
-            scratch.push_back(o.second->inst);
+        for (int mirrored = 0; mirrored < 2; ++mirrored) {
+            order.clear();
+            for (const OpaquePart& part : opaque[p])
+                if (part.mirrored == (mirrored == 1) && InMask(v.cullingMask, part.layer) &&
+                    inView(part.centre, part.radius) && mesh(p, part.centre, part.radius) == k)
+                    order.emplace_back(glm::dot(part.centre - v.eye, v.forward), &part);
+            std::sort(order.begin(), order.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            runs[std::size_t(k)][std::size_t(mirrored)] = {int(scratch.size()), int(order.size())};
+            for (const auto& o : order)
+                scratch.push_back(o.second->inst);
+        }
     }
+    // Faces turned away are not drawn: solids wind outwards, which is clockwise on the screen from
+    // outside (counter-clockwise when mirrored); the flat quad shows both sides.
+    auto faces = [](int k, bool mirrored) {
+        if (k % kPrimitiveCount == int(Primitive::Quad)) {
+            glDisable(GL_CULL_FACE);
+            return;
+        }
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(mirrored ? GL_CCW : GL_CW);
+    };
     auto draw = [&](int k, const MeshInstance* data, int count) {
         glBindVertexArray(meshVao[k]);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo[k]);
@@ -767,12 +777,14 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
         stats.meshParts += count;
         stats.triangles += count * meshIndices[k] / 3;
     };
-    for (int k = 0; k < kMeshes; ++k) {
-        auto [first, count] = runs[std::size_t(k)];
-        if (count > 0) draw(k, &scratch[std::size_t(first)], count);
-    }
-
-    if (v.clear == Camera::ClearFlags::Skybox) DrawSky(v, area, skyCache, GLuint(targetFbo), stats);
+    for (int k = 0; k < kMeshes; ++k)
+        for (int mirrored = 0; mirrored < 2; ++mirrored) {
+            auto [first, count] = runs[std::size_t(k)][std::size_t(mirrored)];
+            if (count == 0) continue;
+            faces(k, mirrored == 1);
+            draw(k, &scratch[std::size_t(first)], count);
+        }
+    glDisable(GL_CULL_FACE);
 
     // Glow and particles: added on top, read the depth but never write it.
     glEnable(GL_BLEND);
@@ -827,11 +839,14 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
         while (i < scratch.size()) {
             std::size_t j = i;
             int p = translucent[i].primitive;
-            while (j < scratch.size() && translucent[j].primitive == p)
+            bool mirrored = translucent[i].mirrored;
+            while (j < scratch.size() && translucent[j].primitive == p && translucent[j].mirrored == mirrored)
                 ++j;
+            faces(p, mirrored);
             draw(p, &scratch[i], int(j - i));
             i = j;
         }
+        glDisable(GL_CULL_FACE);
     }
 
     drawSprites(glow, glowLayers, false);
@@ -873,8 +888,7 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
 }
 
 void Renderer::Impl::ReleaseAll() {
-    for (GLuint p :
-         {meshProgram, skyProgram, skyCopyProgram, spriteProgram, lineProgram, uiProgram, uiPlainProgram})
+    for (GLuint p : {meshProgram, skyProgram, spriteProgram, lineProgram, uiProgram, uiPlainProgram})
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(kMeshes, meshVao.data());
     glDeleteBuffers(kMeshes, meshVbo.data());

@@ -33,6 +33,7 @@ struct OpaquePart {
     Vector3 centre;
     float radius;
     int layer;
+    bool mirrored;  // a negative scale turns its faces round
 };
 
 // The sky of one view, drawn once and kept while nothing it depends on changes.
@@ -74,8 +75,7 @@ struct ViewSetup {
 
 struct Renderer::Impl {
     // --- scene
-    GLuint meshProgram = 0, skyProgram = 0, skyCopyProgram = 0, spriteProgram = 0, lineProgram = 0,
-           uiProgram = 0;
+    GLuint meshProgram = 0, skyProgram = 0, spriteProgram = 0, lineProgram = 0, uiProgram = 0;
     GLuint emptyVao = 0;
     // Per primitive, fine and coarse: indexed, so a corner shared by faces is shaded once.
     static constexpr int kMeshes = kPrimitiveCount * 2;
@@ -96,6 +96,7 @@ struct Renderer::Impl {
         int primitive;
         MeshInstance inst;
         int layer;
+        bool mirrored;
     };
     std::vector<Translucent> translucent;
     std::vector<MeshInstance> scratch;

@@ -1,6 +1,7 @@
 #include "platform/RendererMeshes.h"
 
 #include <cmath>
+#include <utility>
 
 namespace lanehop {
 
@@ -82,6 +83,12 @@ void Prism(std::vector<Vector3>& t, int n, float r0, float r1, float angle0) {
     }
 }
 
+// The box and the prisms are laid out turning inwards: turned round, every solid winds outwards.
+void TurnOutwards(std::vector<Vector3>& t) {
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3)
+        std::swap(t[i + 1], t[i + 2]);
+}
+
 }  // namespace
 
 void BuildPrimitive(Primitive p, std::vector<Vector3>& t, bool coarse) {
@@ -90,6 +97,7 @@ void BuildPrimitive(Primitive p, std::vector<Vector3>& t, bool coarse) {
     switch (p) {
         case Primitive::Box:
             Box(t);
+            TurnOutwards(t);
             break;
         case Primitive::Sphere:
             Sphere(t, rings, segments, 0.5f, 0);
@@ -102,13 +110,16 @@ void BuildPrimitive(Primitive p, std::vector<Vector3>& t, bool coarse) {
             break;
         case Primitive::Cylinder:
             Prism(t, sides, 0.5f, 0.5f, 0);
+            TurnOutwards(t);
             break;
         case Primitive::Cone:
             Prism(t, sides, 0.5f, 0, 0);
+            TurnOutwards(t);
             break;
         case Primitive::HexPanel:
             // Corners on x, flat sides across z (the lane).
             Prism(t, 6, 0.5f, 0.5f, 0);
+            TurnOutwards(t);
             break;
         case Primitive::Quad:
             Quad(t, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0});

@@ -8,8 +8,10 @@
 
 namespace lanehop {
 
-// Three positions per triangle; no normals, the shader takes them from the faces. Coarse: fewer
-// facets on the round ones, for parts a few pixels across.
+// Three positions per triangle; no normals, the shader takes them from the faces. The solids wind
+// outwards (cross(b − a, c − a) points out of the solid), so their back faces can be left undrawn;
+// the quad is flat and seen from both sides. Coarse: fewer facets on the round ones, for parts a
+// few pixels across.
 void BuildPrimitive(Primitive p, std::vector<Vector3>& triangles, bool coarse = false);
 
 }  // namespace lanehop

@@ -66,8 +66,10 @@ void Camera::AllCameras(std::vector<Camera*>& out) {
 Matrix4 Camera::viewMatrix() const {
     const Transform& t = transform();
     Vector3 eye = t.position();
-    // Our cameras look along +z, as the game's do.
-    return glm::lookAtLH(eye, eye + t.forward(), t.up());
+    // Our cameras look along +z, as the game's do. The turn is made from the directions alone: taken
+    // from (eye + forward) − eye it would wobble in its last digits as the camera travels, far from
+    // the start of the lane.
+    return glm::lookAtLH(Vector3(0, 0, 0), t.forward(), t.up()) * glm::translate(Matrix4(1), -eye);
 }
 
 Matrix4 Camera::projectionMatrix(float aspect) const {

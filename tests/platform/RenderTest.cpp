@@ -5,8 +5,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/Canvas.h"
@@ -171,6 +173,103 @@ TEST_F(RenderTest, CanvasImagesAndTextDrawOnTop) {
     EXPECT_NE(empty.b, 255) << "the unfilled half shows what lies behind";
     if (Font::Get().hasFace()) {
         EXPECT_GT(Renderer::Get().stats().glyphs, 4);
+    }
+}
+
+// The sky is drawn once per view and kept while the camera only travels: as far down the lane as a
+// long battle goes, and back. A turn draws it again.
+TEST_F(RenderTest, ATravellingCameraKeepsItsSky) {
+    OPEN_OR_SKIP(150, 267);
+    GameObject& camObj = Engine::Get().CreateObject("Main Camera");
+    camObj.tag = "MainCamera";
+    Camera* cam = &camObj.AddComponent<Camera>();
+    RenderSettings::skyId = 3;  // cloudy: the dearest sky to draw
+    cam->transform().SetEulerAngles(Vector3(12, 0, 0));
+    Engine::Get().Frame(1.0 / 60);
+    const int withSky = Renderer::Get().stats().drawCalls;
+    Engine::Get().Frame(1.0 / 60);
+    const int kept = Renderer::Get().stats().drawCalls;
+    ASSERT_EQ(kept, withSky - 1) << "the second frame draws the sky no more";
+    for (float z : {3.0f, 250.0f, 2000.0f, 7000.0f, -4.0f}) {
+        cam->transform().localPosition = Vector3(1.5f, 6, z);
+        Engine::Get().Frame(1.0 / 60);
+        EXPECT_EQ(Renderer::Get().stats().drawCalls, kept) << "sky drawn again at z " << z;
+    }
+    cam->transform().SetEulerAngles(Vector3(13, 0, 0));
+    Engine::Get().Frame(1.0 / 60);
+    EXPECT_EQ(Renderer::Get().stats().drawCalls, withSky) << "a turned camera sees another sky";
+}
+
+// Faces turned away are left undrawn, so each solid must show its outside from wherever it is seen,
+// mirrored or not; the flat quad shows both of its sides.
+TEST_F(RenderTest, EveryPrimitiveShowsFromEverySide) {
+    OPEN_OR_SKIP(150, 267);
+    GameObject& camObj = Engine::Get().CreateObject("Main Camera");
+    camObj.tag = "MainCamera";
+    camObj.transform().localPosition = Vector3(0, 0, -4);
+    camObj.AddComponent<Camera>();
+    RenderSettings::skyId = 1;
+    GameObject& part = Engine::Get().CreateObject("Part");
+    auto& m = part.AddComponent<MeshRenderer>();
+    m.size = Vector3(1.5f, 1.5f, 1.5f);
+    const Vector3 turns[] = {{0, 0, 0}, {0, 180, 0}, {0, 90, 0}, {0, -90, 0}, {90, 0, 0}, {-90, 0, 0}};
+    for (int p = 0; p < kPrimitiveCount; ++p) {
+        m.primitive = Primitive(p);
+        for (float mirror : {1.0f, -1.0f})
+            for (float alpha : {1.0f, 0.6f})
+                for (const Vector3& turn : turns) {
+                    // Turned a quarter round, the flat quad is seen edge on.
+                    if (m.primitive == Primitive::Quad && (turn.x != 0 || std::fabs(turn.y) == 90)) continue;
+                    SCOPED_TRACE(std::string(PrimitiveName(m.primitive)) + (mirror < 0 ? " mirrored" : "") +
+                                 (alpha < 1 ? " translucent" : "") + " turned " +
+                                 std::to_string(int(turn.x)) + "," + std::to_string(int(turn.y)));
+                    m.color = Color{0.95f, 0.05f, 0.05f, alpha};
+                    part.transform().localScale = Vector3(mirror, 1, 1);
+                    part.transform().SetEulerAngles(turn);
+                    Engine::Get().Frame(1.0 / 60);
+                    Capture();
+                    // Red over the blue sky; the sky alone, where no face was drawn, is bluer than red.
+                    Pixel centre = At(75, 133);
+                    EXPECT_GT(centre.r, centre.g + 60);
+                    EXPECT_GT(centre.r, centre.b + 40);
+                }
+    }
+}
+
+// A small glowing part (a shot, a weak point) has a soft halo round it; a big glowing panel does not:
+// halos the size of the lane's units washed the lane out.
+TEST_F(RenderTest, OnlySmallGlowingPartsHaveAHalo) {
+    OPEN_OR_SKIP(150, 267);
+    GameObject& camObj = Engine::Get().CreateObject("Main Camera");
+    camObj.tag = "MainCamera";
+    camObj.transform().localPosition = Vector3(0, 0, -10);
+    camObj.AddComponent<Camera>().clearFlags = Camera::ClearFlags::SolidColor;
+    camObj.GetComponent<Camera>()->backgroundColor = Color{0.1f, 0.1f, 0.1f, 1};
+    GameObject& part = Engine::Get().CreateObject("Glow");
+    auto& m = part.AddComponent<MeshRenderer>();
+    m.emissive = true;
+    m.color = Color{0.2f, 0.9f, 1, 1};
+    struct Case {
+        const char* what;
+        Primitive primitive;
+        Vector3 size;
+        bool halo;
+    };
+    const Case cases[] = {
+        {"a shot", Primitive::Sphere, Vector3(0.4f), true},
+        {"a weak point", Primitive::Sphere, Vector3(1.2f), true},
+        {"a unit's glowing edge, seen edge on", Primitive::HexPanel, {3.2f, 0.06f, 3.2f}, false}};
+    const float pixelsPerUnit = 133.5f / (10 * std::tan(glm::radians(30.0f)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.primitive = c.primitive;
+        m.size = c.size;
+        Engine::Get().Frame(1.0 / 60);
+        Capture();
+        // A few pixels above the part's top edge, in the middle.
+        int y = 133 - int(c.size.y * 0.5f * pixelsPerUnit) - 3;
+        Pixel above = At(75, y);
+        EXPECT_EQ(above.g + above.b > 2 * 26 + 20, c.halo) << "at y " << y;
     }
 }
 
