@@ -75,6 +75,7 @@ void ParticleSystem::OnEnable() {
     // Played at the next step, so fields set right after the component was added still count; a
     // pooled effect shown again plays again.
     autoPlayPending_ = true;
+    placed_ = false;  // where it was moved while away does not carry its particles
 }
 
 void ParticleSystem::OnDisable() {
@@ -148,6 +149,13 @@ void ParticleSystem::Simulate(float dt) {
         if (playOnAwake) Play();
     }
     if (!(dt > 0) || !std::isfinite(dt)) return;
+    Vector3 carried(0, 0, 0);
+    if (travelWithObject) {
+        Vector3 origin = transform().position();
+        if (placed_) carried = origin - lastOrigin_;
+        lastOrigin_ = origin;
+        placed_ = true;
+    }
     // Age and move what is alive first, so particles born in this step start at age 0.
     Vector3 g = Physics::gravity * gravityModifier;
     for (size_t i = 0; i < particles_.size();) {
@@ -159,7 +167,7 @@ void ParticleSystem::Simulate(float dt) {
             continue;
         }
         p.velocity += g * dt;
-        p.position += p.velocity * dt;
+        p.position += p.velocity * dt + carried;
         float life = p.age / p.lifetime;
         p.size = p.startSize * sizeOverLifetime.Evaluate(life);
         p.color = p.startColor * colorOverLifetime.Evaluate(life);

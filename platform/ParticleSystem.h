@@ -64,6 +64,9 @@ public:
     float coneAngle = 180;   // degrees around the object's forward; 180 = every direction
     Curve sizeOverLifetime;  // multiplies startSize; empty = 1
     Gradient colorOverLifetime;
+    // The particles alive go along with the object as it travels (not as it turns): mist that keeps
+    // ahead of a moving rig, rather than staying where it was made.
+    bool travelWithObject = false;
 
     void Play();                    // from the start of a cycle; a playing system goes on as it is
     void Stop(bool clear = false);  // stops emitting; particles alive live out unless cleared
@@ -97,6 +100,8 @@ private:
     bool playing_ = false;
     bool emitting_ = false;
     bool autoPlayPending_ = false;
+    bool placed_ = false;  // lastOrigin_ holds where the object was at the last step
+    Vector3 lastOrigin_{0, 0, 0};
     int slot_ = -1;
 };
 

@@ -38,12 +38,18 @@ layout(location = 4) in vec4 iM3;
 layout(location = 5) in vec4 iColor;
 layout(location = 6) in vec4 iParams;
 uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform float uFogDensity;
 out vec3 vWorld;
+out float vFog;
 flat out vec4 vColor;
 flat out vec4 vParams;
 void main() {
     vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
+    // The fog's share at the corners, blended across the face: the fog grows too slowly over a
+    // part for the difference to show, and a pixel is spared its exponential.
+    vFog = clamp(exp(-uFogDensity * length(uEye - w.xyz)), 0.0, 1.0);
     vColor = iColor;
     vParams = iParams;
     gl_Position = uViewProj * w;
@@ -53,6 +59,7 @@ void main() {
 // Flat shading from the face itself (screen-space derivatives), so meshes need no normals.
 const char* kMeshFs = R"(#version 330 core
 in vec3 vWorld;
+in float vFog;
 flat in vec4 vColor;
 flat in vec4 vParams;
 uniform vec3 uEye;
@@ -63,24 +70,26 @@ uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uRimColor;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 out vec4 outColor;
 void main() {
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     vec3 v = normalize(uEye - vWorld);
-    if (dot(n, v) < 0.0) n = -n;
+    float facing = dot(n, v);
+    if (facing < 0.0) {
+        n = -n;
+        facing = -facing;
+    }
     vec3 c;
     if (vParams.x > 0.5) {
         c = vColor.rgb * 1.2;
     } else {
         float sun = max(dot(n, -uLightDir), 0.0);
         vec3 hemi = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * 0.45;
-        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * vParams.y;
+        float edge = 1.0 - facing;
+        float rim = edge * edge * edge * vParams.y;
         c = vColor.rgb * (uAmbient + hemi + uLightColor * sun * 0.85) + uRimColor * rim * 0.7;
     }
-    float f = exp(-uFogDensity * length(uEye - vWorld));
-    c = mix(uFogColor, c, clamp(f, 0.0, 1.0));
-    outColor = vec4(c, vColor.a);
+    outColor = vec4(mix(uFogColor, c, vFog), vColor.a);
 }
 )";
 

@@ -67,6 +67,7 @@ constexpr SkyLook kSkies[GameControoler::kSkyCount] = {
 const Vector3 kCameraOffset{0, 5, -9.5f};
 const Vector3 kCameraLook{0, -4, 21};
 constexpr float kCameraSmoothing = 0.2f;
+constexpr float kFogAhead = 120;  // where the mist is made, ahead of her
 
 // Pools of the combat's spawned things, agreed by template name with the layers that make them.
 Ref<GenericPool> MakePool(Transform& parent, const std::string& templ) {
@@ -154,8 +155,9 @@ void BuildGameScene() {
     sun.transform().SetEulerAngles(Vector3(50, -30, 0));
     auto& light = sun.AddComponent<Light>();
     GameObject& fogObj = e.CreateObject("Fog", &r);
-    fogObj.transform().localPosition = Vector3(0, 0, 120);
+    fogObj.transform().localPosition = Vector3(0, 0, kFogAhead);
     auto& fog = fogObj.AddComponent<ParticleSystem>();
+    fog.travelWithObject = true;
     fog.loop = true;
     fog.duration = 4;
     fog.rateOverTime = 6;
@@ -231,6 +233,12 @@ void BuildGameScene() {
     // Her movement rig takes her over: she rides it forward and hops from unit to unit.
     AddFloatUnitRunner(r, hub);
     AddBattleCamera(r, hub.playerControoler->transform());
+    // The mist rides ahead of her rig: left where the lane starts she would run through it in the
+    // first seconds (a wall of it filling the screen) and see none after.
+    if (GameObject* rig = e.Find("PlayerRig")) {
+        fogObj.transform().SetParent(&rig->transform(), false);
+        fogObj.transform().localPosition = Vector3(0, 0, kFogAhead);
+    }
 
     GameObject& eventObj = e.CreateObject("EventControoler", &r);
     auto& event = eventObj.AddComponent<EventControoler>();

@@ -64,6 +64,39 @@ TEST_F(ParticleSystemTest, EmissionCounts) {
     }
 }
 
+// Particles stay where they were made, or go along with an object that travels (mist kept ahead of
+// a moving rig): either way the emission and the particles' own motion are the same.
+TEST_F(ParticleSystemTest, ParticlesStayOrTravelWithTheObject) {
+    for (bool travel : {false, true}) {
+        SCOPED_TRACE(travel ? "travelling with it" : "left where they were made");
+        Engine::Reset();
+        ParticleSystem::Install();
+        Random::InitState(7);
+        ParticleSystem& ps = Make();
+        ps.travelWithObject = travel;
+        ps.bursts = {{0, 5}};
+        ps.startSpeed = 0;
+        Transform& t = ps.transform();
+        t.localPosition = Vector3(0, 0, 120);
+        Frames(1);
+        ASSERT_EQ(ps.particleCount(), 5);
+        const Vector3 born = ps.particles()[0].position;
+        for (int i = 0; i < 60; ++i) {
+            t.localPosition.z += 0.5f;  // 30 units in a second
+            Frames(1);
+        }
+        const Vector3 now = ps.particles()[0].position;
+        EXPECT_NEAR(now.z - born.z, travel ? 30.0f : 0.0f, 1e-3f);
+        EXPECT_NEAR(now.x, born.x, 1e-4f);
+        // Switched off and moved far while off: it does not drag them there when it comes back.
+        ps.gameObject().SetActive(false);
+        t.localPosition.z += 500;
+        ps.gameObject().SetActive(true);
+        Frames(1);
+        EXPECT_NEAR(ps.particles()[0].position.z, now.z, 1e-3f);
+    }
+}
+
 TEST_F(ParticleSystemTest, LifetimeSizeAndColourOverLife) {
     ParticleSystem& ps = Make();
     ps.bursts = {{0, 4}};
