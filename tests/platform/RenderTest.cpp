@@ -200,6 +200,24 @@ TEST_F(RenderTest, ATravellingCameraKeepsItsSky) {
     EXPECT_EQ(Renderer::Get().stats().drawCalls, withSky) << "a turned camera sees another sky";
 }
 
+// A sky is kept for each view drawn: the title's stand-in view gives its sky back once the scene has
+// a camera, and so does a camera that is gone.
+TEST_F(RenderTest, SkiesOfViewsGoneAreGivenBack) {
+    OPEN_OR_SKIP(150, 267);
+    RenderSettings::skyId = 1;
+    Engine::Get().Frame(1.0 / 60);  // no camera: the stand-in view
+    const std::size_t one = Renderer::Get().textureBytes();
+    for (float pitch : {12.0f, 30.0f, -5.0f}) {
+        GameObject& camObj = Engine::Get().CreateObject("Main Camera");
+        camObj.tag = "MainCamera";
+        camObj.AddComponent<Camera>();
+        camObj.transform().SetEulerAngles(Vector3(pitch, 0, 0));
+        Engine::Get().Frame(1.0 / 60);
+        EXPECT_EQ(Renderer::Get().textureBytes(), one) << "camera at " << pitch;
+        Engine::Get().Destroy(camObj);
+    }
+}
+
 // Faces turned away are left undrawn, so each solid must show its outside from wherever it is seen,
 // mirrored or not; the flat quad shows both of its sides.
 TEST_F(RenderTest, EveryPrimitiveShowsFromEverySide) {
