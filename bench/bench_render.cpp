@@ -1,8 +1,10 @@
 // bench_render — the game drawn at the 750 × 1334 reference in an offscreen window (llvmpipe where
 // there is no GPU): the cold start to the title's first frame; the last area on inferno played by the
-// bot; a stress scene of some 300 objects; an empty clear-only frame in the same run; and the peak
-// memory after the battle. Prints figures; never fails on a time. An argument saves the battle's
-// last frame there as a PNG, to see what was measured.
+// bot; a stress scene of some 300 objects; an empty clear-only frame in the same run; and the memory
+// before the window, with it, at the title, at its peak after the battle, and what it is made of.
+// Prints figures; never fails on a time. An argument saves the battle's last frame there as a PNG,
+// to see what was measured.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include "platform/PlatformServices.h"
 #include "platform/Random.h"
 #include "platform/RectTransform.h"
+#include "platform/Renderer.h"
 #include "platform/SceneRendering.h"
 #include "platform/Screenshot.h"
 #include "platform/StoredSettings.h"
@@ -141,6 +144,48 @@ void Memory(double& peakMb, double& nowMb) {
     std::fclose(f);
 }
 
+// Where the resident memory is, from the process's own map: the GL driver's code (LLVM, Mesa),
+// other mapped files (our program, libraries, fonts), and memory made at run time (the heap: ours and
+// the driver's alike, its textures and compiled shaders among them).
+struct MemoryParts {
+    double driverCodeMb = 0, filesMb = 0, madeMb = 0;
+};
+
+MemoryParts MemoryByKind() {
+    MemoryParts parts;
+    std::FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) return parts;
+    char line[512];
+    double* into = &parts.madeMb;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long lo = 0, hi = 0;
+        char path[400] = "";
+        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %399s", &lo, &hi, path) >= 2 && hi > lo) {
+            const std::string p = path;
+            bool file = !p.empty() && p[0] == '/';
+            bool driver = p.find("libLLVM") != std::string::npos || p.find("/dri/") != std::string::npos ||
+                          p.find("libgallium") != std::string::npos ||
+                          p.find("libglapi") != std::string::npos;
+            into = driver ? &parts.driverCodeMb : file ? &parts.filesMb : &parts.madeMb;
+            continue;
+        }
+        long kb = 0;
+        if (std::sscanf(line, "Rss: %ld kB", &kb) == 1) *into += double(kb) / 1024;
+    }
+    std::fclose(f);
+    return parts;
+}
+
+void PrintMemoryParts(const char* when) {
+    MemoryParts m = MemoryByKind();
+    struct mallinfo2 heap = mallinfo2();
+    std::printf(
+        "  memory %s: GL driver code %.1f MB, other files %.1f MB, made at run time %.1f MB (malloc in use "
+        "%.1f MB, of it the renderer's textures %.1f MB)\n",
+        when, m.driverCodeMb, m.filesMb, m.madeMb, double(heap.uordblks + heap.hblkhd) / 1048576,
+        double(Renderer::Get().textureBytes()) / 1048576);
+}
+
 template <typename After>
 Figures Measure(int frames, After after) {
     std::vector<double> ms;
@@ -204,6 +249,9 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     auto cold = Clock::now();
     InitLog("error");
+    double peakMb = 0, nowMb = 0;
+    Memory(peakMb, nowMb);
+    const double bareMb = nowMb;
     std::string why;
     WindowOptions wo;
     wo.width = 750;
@@ -213,6 +261,8 @@ int main(int argc, char** argv) {
         std::printf("render 750x1334: no window here (%s); nothing measured\n", why.c_str());
         return 0;
     }
+    Memory(peakMb, nowMb);
+    const double windowMb = nowMb;
     QualitySettings::SetVSyncCount(0);
     StoredSettings::Use(MakeMemoryStore());
     Random::InitState(1);
@@ -224,9 +274,10 @@ int main(int argc, char** argv) {
     double coldMs = Ms(Clock::now() - cold);
     std::printf("render 750x1334 offscreen, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("  cold start to the title's first frame: %.1f ms\n", coldMs);
-    double peakMb = 0, nowMb = 0;
     Memory(peakMb, nowMb);
-    std::printf("  memory at the title: %.1f MB\n", nowMb);
+    std::printf(
+        "  memory before the window %.1f MB, with the window and GL context %.1f MB, at the title %.1f MB\n",
+        bareMb, windowMb, nowMb);
 
     // The busiest battle, the bot playing it.
     StoredKey(Key::NowArea).SetInt(kArea);
@@ -261,6 +312,7 @@ int main(int argc, char** argv) {
     }
     Memory(peakMb, nowMb);
     std::printf("  peak memory after the battle: %.1f MB (resident now %.1f MB)\n", peakMb, nowMb);
+    PrintMemoryParts("after the battle");
     AutoPlay::SetEnabled(false);
 
     // A stress scene: more on screen than any battle.

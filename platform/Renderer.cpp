@@ -401,6 +401,21 @@ int Renderer::sceneHeight() const {
     return impl_->sceneH;
 }
 
+std::size_t Renderer::textureBytes() const {
+    const Impl& m = *impl_;
+    // Colour and a 24-bit depth are four bytes a pixel each; the atlas two.
+    auto target = [](const RenderTarget& t) {
+        return std::size_t(t.width) * std::size_t(t.height) * (t.depth ? 8 : 4);
+    };
+    std::size_t n = target(m.scene);
+    for (const auto& [cam, sky] : m.skies)
+        n += target(sky.target);
+    for (const auto& [name, t] : m.textures)
+        n += target(t);
+    if (m.atlasTex) n += std::size_t(Impl::kAtlasSize) * Impl::kAtlasSize * 2;
+    return n;
+}
+
 void Renderer::CreateRenderTexture(const std::string& name, int width, int height) {
     if (!ready_ || width < 1 || height < 1) {
         LogWarn("render texture {} {}x{} not made", name, width, height);
@@ -436,11 +451,6 @@ void Renderer::DrawFrame(int w, int h) {
     m.Gather();
     std::vector<Camera*> cams;
     Camera::AllCameras(cams);
-    if (m.skies.size() > 16) {  // cameras come and go; a forgotten sky only costs a redraw
-        for (auto& [cam, sky] : m.skies)
-            sky.target.Release();
-        m.skies.clear();
-    }
     const Camera* first = nullptr;
     for (Camera* c : cams)
         if (c->targetTexture.empty()) {
@@ -463,6 +473,18 @@ void Renderer::DrawFrame(int w, int h) {
     if (!first) {
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         m.DrawView(ViewOf(nullptr, float(sw) / float(sh)), sceneArea, m.skies[nullptr], stats_);
+    }
+    // Skies are kept for the views of this frame only: a camera gone (or the stand-in, once the
+    // scene has a camera of its own) gives its sky back.
+    for (auto it = m.skies.begin(); it != m.skies.end();) {
+        const bool seen =
+            it->first ? std::find(cams.begin(), cams.end(), it->first) != cams.end() : first == nullptr;
+        if (seen) {
+            ++it;
+            continue;
+        }
+        it->second.target.Release();
+        it = m.skies.erase(it);
     }
 
     // The window: black bars where the reference does not fill it, the 3D view scaled into the

@@ -3,6 +3,7 @@
 // glowing particles and lines, then the canvases and the house advert on top, the 750 × 1334
 // reference fitted (letterboxed) in the window. It needs a current GL context (the window's).
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ public:
         int glyphs = 0;
     };
     const Stats& stats() const { return stats_; }
+    // Bytes of texture the renderer holds in the driver: the 3D view's target and depth, the kept
+    // skies, render textures and the glyph atlas (what it asked for, not what the driver adds).
+    std::size_t textureBytes() const;
 
     ~Renderer();
 

@@ -109,7 +109,9 @@ struct Renderer::Impl {
     GLuint uiVao = 0, uiVbo = 0, atlasTex = 0, uiPlainProgram = 0;
     bool uiPlain = false;      // the queued quads are all plain or vignettes
     Stats* uiStats = nullptr;  // of the frame being drawn
-    static constexpr int kAtlasSize = 2048;
+    // Room for some 600 glyphs of 40 pixels; a battle and its HUD use a tenth of it. When it fills,
+    // it starts again.
+    static constexpr int kAtlasSize = 1024;
     int shelfX = 0, shelfY = 0, shelfH = 0;
     std::unordered_map<std::uint64_t, AtlasGlyph> glyphs;
     std::vector<unsigned char> glyphTexels;
@@ -144,6 +146,7 @@ struct Renderer::Impl {
     void DrawLabel(std::string_view text, float x, float y, float width, float height, int size,
                    const Color& color, Stats& stats);
     void DrawAdverts(Stats& stats);
+    void ClearAtlas();  // empty, no glyph kept
     void ReleaseFont();
     bool OpenFace();
 };

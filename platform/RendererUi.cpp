@@ -165,18 +165,42 @@ bool Renderer::Impl::InitUi(std::string& error) {
     glGenTextures(1, &atlasTex);
     glBindTexture(GL_TEXTURE_2D, atlasTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    std::vector<unsigned char> zero(std::size_t(kAtlasSize) * kAtlasSize * 2, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kAtlasSize, kAtlasSize, 0, GL_RG, GL_UNSIGNED_BYTE, zero.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kAtlasSize, kAtlasSize, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Texel (0,0) stays covered, so plain quads can share the atlas with glyphs.
-    unsigned char full[8] = {255, 255, 255, 255, 255, 255, 255, 255};
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RG, GL_UNSIGNED_BYTE, full);
-    shelfX = 4;
+    ClearAtlas();
     Font::Install();
     return glGetError() == GL_NO_ERROR || (error = "GL error while making the canvas buffers", false);
+}
+
+void Renderer::Impl::ClearAtlas() {
+    // Cleared where it is kept, with no copy made here to upload: the gaps between glyphs must read
+    // as nothing to the filtering at their edges, also after the atlas starts again.
+    GLint was = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &was);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, atlasTex, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(was));
+    glDeleteFramebuffers(1, &fbo);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    // Texel (0,0) stays covered, so plain quads can share the atlas with glyphs.
+    glBindTexture(GL_TEXTURE_2D, atlasTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    unsigned char full[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RG, GL_UNSIGNED_BYTE, full);
+    glBindTexture(GL_TEXTURE_2D, boundTexture ? boundTexture : atlasTex);
+    glyphs.clear();
+    shelfX = 4;
+    shelfY = 0;
+    shelfH = 0;
 }
 
 bool Renderer::Impl::OpenFace() {
@@ -266,10 +290,7 @@ const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
                 // Full: start again. What this frame already queued still reads the old texels, so
                 // draw it first.
                 FlushUi(stats);
-                glyphs.clear();
-                shelfX = 4;
-                shelfY = 0;
-                shelfH = 0;
+                ClearAtlas();
             }
             g.x = shelfX;
             g.y = shelfY;

@@ -200,6 +200,24 @@ TEST_F(RenderTest, ATravellingCameraKeepsItsSky) {
     EXPECT_EQ(Renderer::Get().stats().drawCalls, withSky) << "a turned camera sees another sky";
 }
 
+// A sky is kept for each view drawn: the title's stand-in view gives its sky back once the scene has
+// a camera, and so does a camera that is gone.
+TEST_F(RenderTest, SkiesOfViewsGoneAreGivenBack) {
+    OPEN_OR_SKIP(150, 267);
+    RenderSettings::skyId = 1;
+    Engine::Get().Frame(1.0 / 60);  // no camera: the stand-in view
+    const std::size_t one = Renderer::Get().textureBytes();
+    for (float pitch : {12.0f, 30.0f, -5.0f}) {
+        GameObject& camObj = Engine::Get().CreateObject("Main Camera");
+        camObj.tag = "MainCamera";
+        camObj.AddComponent<Camera>();
+        camObj.transform().SetEulerAngles(Vector3(pitch, 0, 0));
+        Engine::Get().Frame(1.0 / 60);
+        EXPECT_EQ(Renderer::Get().textureBytes(), one) << "camera at " << pitch;
+        Engine::Get().Destroy(camObj);
+    }
+}
+
 // Faces turned away are left undrawn, so each solid must show its outside from wherever it is seen,
 // mirrored or not; the flat quad shows both of its sides.
 TEST_F(RenderTest, EveryPrimitiveShowsFromEverySide) {
@@ -271,6 +289,50 @@ TEST_F(RenderTest, OnlySmallGlowingPartsHaveAHalo) {
         Pixel above = At(75, y);
         EXPECT_EQ(above.g + above.b > 2 * 26 + 20, c.halo) << "at y " << y;
     }
+}
+
+// The glyph atlas starts again when it is full: many screens of new letters later, a text looks as
+// it did the first time.
+TEST_F(RenderTest, TextLooksTheSameAfterTheGlyphAtlasFilledUp) {
+    OPEN_OR_SKIP(375, 667);
+    if (!Font::Get().hasFace()) GTEST_SKIP() << "no font here";
+    GameObject& canvasObj = Engine::Get().CreateObject("Canvas");
+    canvasObj.AddComponent<Canvas>();
+    GameObject& label = Engine::Get().CreateObject("Label", &canvasObj.transform());
+    auto& rt = label.AddComponent<RectTransform>();
+    rt.sizeDelta = Vector2(740, 1300);
+    auto& text = label.AddComponent<Text>();
+    text.fontSize = 60;
+    text.color = Color{1, 1, 1, 1};
+    auto utf8 = [](char32_t c) {
+        std::string s;
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+        return s;
+    };
+    text.text = "春夏秋冬の空";
+    Engine::Get().Frame(1.0 / 60);
+    Capture();
+    const std::vector<unsigned char> first = pixels_;
+    // Some 2 400 different ideographs, 60 a frame: the atlas fills and starts again several times.
+    for (int f = 0; f < 40; ++f) {
+        std::string many;
+        for (int i = 0; i < 60; ++i)
+            many += utf8(char32_t(0x4E00 + 60 * f + i));
+        text.text = many;
+        Engine::Get().Frame(1.0 / 60);
+    }
+    text.text = "春夏秋冬の空";
+    Engine::Get().Frame(1.0 / 60);
+    Capture();
+    long differ = 0, lit = 0;
+    for (std::size_t i = 0; i < pixels_.size(); i += 4) {
+        differ += std::abs(int(pixels_[i]) - int(first[i])) > 8 ? 1 : 0;
+        lit += first[i] > 200 && first[i + 1] > 200 && first[i + 2] > 200 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 500) << "the text was drawn at all";
+    EXPECT_LT(differ, 20) << "pixels changed once the atlas had started again";
 }
 
 TEST_F(RenderTest, ScreenshotWritesThePicture) {
