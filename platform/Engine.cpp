@@ -457,8 +457,7 @@ void Engine::Frame(double realDt) {
 
     // 5. Start, then Update. Components added during this pass wait for the next frame.
     const std::uint64_t updateEnd = nextOrder_;
-    Walk(kStartPass, [&](Component& c) {
-        if (c.order_ >= updateEnd) return;
+    Walk(kStartPass, [&](Component& c) {  // the walk itself leaves out what is made during it
         if (!c.started_ && c.isActiveAndEnabled()) {
             c.started_ = true;
             Unlist(c, kStartPass);
