@@ -1,5 +1,6 @@
 // PlayerScript: the victory — the landing on the clear panel, the pose, and the clear's rewards.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ void PlayerScript::RegisterClear(Operations& ops) {
     ops.Add("HideClearText", &PlayerScript::HideClearText);
 }
 
-void PlayerScript::StartClearAction(float /*x*/, float /*y*/, float /*z*/, bool airHikeFlg) {
+void PlayerScript::StartClearAction(float /*x*/, float y, float /*z*/, bool airHikeFlg) {
     if (clearFlg_) return;
     clearFlg_ = true;
     for (std::size_t i = 0; i < weaponObj.size(); ++i)
@@ -82,10 +83,18 @@ void PlayerScript::StartClearAction(float /*x*/, float /*y*/, float /*z*/, bool 
         (G::bossBattleID >= kFaceChangeBoss || StoredKey(Key::BossBattle).GetInt(-1) >= kFaceChangeBoss))
         CallOnHierarchy(gameObject(), "FaceChange");
 
-    if (airHikeFlg) {
-        Vector3 p = transform().position();
-        p.x = 0;
-        transform().SetPosition(p);
+    {
+        // She stands up on the unit for the pose, turned round to face the way she came: the hopping
+        // node she rides stays as her last hop left it, a little above the unit and tilted down the
+        // hop's slope, and the sun that lit her back through the battle now lights her face.
+        Transform& t = transform();
+        Vector3 p = t.position();
+        if (airHikeFlg) p.x = 0;
+        if (std::isfinite(y)) p.y = y + defaltLoaclPos.y;
+        t.SetPosition(p);
+        Vector3 back = -t.forward();
+        back.y = 0;
+        t.SetRotation(LookRotation(glm::length(back) > 1e-3f ? glm::normalize(back) : Vector3(0, 0, -1)));
     }
     SetAnimBool("ClearFlg", true);
     SetAnimBool("ReloadFlg", false);

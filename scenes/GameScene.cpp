@@ -24,6 +24,7 @@
 #include "battle/PoolManerger.h"
 #include "core/SettingManerger.h"
 #include "core/tables/Tables.h"
+#include "hud/GameView.h"
 #include "platform/Canvas.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
@@ -67,6 +68,12 @@ constexpr SkyLook kSkies[GameControoler::kSkyCount] = {
 const Vector3 kCameraOffset{0, 5, -9.5f};
 const Vector3 kCameraLook{0, -4, 21};
 constexpr float kCameraSmoothing = 0.2f;
+// The HUD's camera punch, up and a little aside in the camera's own frame.
+const Vector3 kCameraPunch{0.08f, 0.16f, 0};
+// The victory's view, in her frame (she faces +z, her eyes 0.9 above her object): where the camera
+// stands and the point it looks at.
+const Vector3 kClearCameraAt{0, 1.4f, 3.8f};
+const Vector3 kClearCameraLook{0, -0.4f, 0};
 constexpr float kFogAhead = 120;  // where the mist is made, ahead of her
 
 // Pools of the combat's spawned things, agreed by template name with the layers that make them.
@@ -80,18 +87,71 @@ Ref<GenericPool> MakePool(Transform& parent, const std::string& templ) {
 // The battle camera: behind and above her, following her smoothly (it is not carried by the rig, so
 // her sideways steps and hops reach it eased; held by the rig, she would stand at the very edge of
 // the picture in a side lane), its view widened on screens narrower than the reference, and still
-// while she falls.
-void AddBattleCamera(Transform& root, Transform& her) {
-    GameObject& camObj = Engine::Get().CreateObject("Main Camera", &root);
-    camObj.tag = "MainCamera";
-    camObj.transform().localPosition = her.position() + kCameraOffset;
-    camObj.transform().localRotation = LookRotation(kCameraLook);
-    auto& cam = camObj.AddComponent<Camera>();
-    camObj.AddComponent<CameraRect>().camera = &cam;
-    auto& follow = camObj.AddComponent<CameraFollow>();
+// while she falls. Three nodes, so no two movers write one position: the boom follows her, the
+// punch under it carries the HUD's short camera tween, and the camera at the end is what the
+// camera-shake component jolts and what the victory takes away to its own anchor. The punch comes
+// back to rest exactly: there and back twice, ending where it began.
+Tween& AddBattleCamera(Transform& root, Transform& her) {
+    Engine& e = Engine::Get();
+    GameObject& boom = e.CreateObject("CameraBoom", &root);
+    boom.transform().localPosition = her.position() + kCameraOffset;
+    boom.transform().localRotation = LookRotation(kCameraLook);
+    auto& follow = boom.AddComponent<CameraFollow>();
     follow.target = &her;
     follow.smoothDamp = kCameraSmoothing;
-    camObj.AddComponent<CameraFallHold>().follow = &follow;
+    boom.AddComponent<CameraFallHold>().follow = &follow;
+
+    GameObject& punch = e.CreateObject("CameraPunch", &boom.transform());
+    auto& tween = punch.AddComponent<Tween>();
+    tween.id = "0";
+    tween.property = TweenProperty::LocalPosition;
+    tween.from = Vector4(0, 0, 0, 0);
+    tween.to = Vector4(kCameraPunch, 0);
+    tween.duration = 0.05f;
+    tween.ease = Ease::OutQuad;
+    tween.loops = 4;
+    tween.loopType = LoopType::Yoyo;
+    tween.autoPlay = false;
+
+    GameObject& camObj = e.CreateObject("Main Camera", &punch.transform());
+    camObj.tag = "MainCamera";
+    auto& cam = camObj.AddComponent<Camera>();
+    camObj.AddComponent<CameraRect>().camera = &cam;
+    return tween;
+}
+
+// Where the victory puts the camera: in front of her (she turns round for the pose), a little above
+// her eyes and looking down, so her face and pose fill the upper middle of the picture, the unit
+// that carried the clear panel under her feet, and neither the HUD's top band nor what opens over
+// the lower part covers her. It rides her, so it frames her wherever on the lane she lands. The
+// clear camera's object, shown with the pose, holds what celebrates it: glitter falling behind her.
+void AddClearCamera(PlayerScript& her) {
+    Engine& e = Engine::Get();
+    GameObject& anchor = e.CreateObject("ClearCameraPos", &her.transform());
+    anchor.transform().localPosition = kClearCameraAt;
+    anchor.transform().localRotation = LookRotation(kClearCameraLook - kClearCameraAt);
+    her.clearCameraPos = anchor;
+
+    GameObject& show = e.CreateObject("ClearCamera", &her.transform());
+    show.transform().localPosition = Vector3(0, 3, -0.8f);  // behind her, clear of the lens
+    auto& glitter = show.AddComponent<ParticleSystem>();
+    glitter.loop = true;
+    glitter.duration = 1;
+    glitter.rateOverTime = 24;
+    glitter.bursts.push_back({0, 16});
+    glitter.startLifetime = 1.6f;
+    glitter.startLifetimeMax = 2.4f;
+    glitter.startSpeed = 0.4f;
+    glitter.startSpeedMax = 1.2f;
+    glitter.startSize = 0.06f;
+    glitter.startSizeMax = 0.12f;
+    glitter.gravityModifier = 0.12f;
+    glitter.shapeRadius = 1.2f;
+    glitter.startColor = Color{1, 0.9f, 0.45f, 1};
+    glitter.colorOverLifetime =
+        Gradient{{{0.0f, Color{1, 1, 1, 1}}, {0.8f, Color{1, 1, 1, 1}}, {1.0f, Color{1, 1, 1, 0}}}};
+    show.SetActive(false);  // the victory shows it
+    her.clearCamera = show;
 }
 
 int KindCount(const IntTable& table, int column) {
@@ -136,8 +196,9 @@ void BuildGameScene() {
     herVolume.radius = 0.4f;
     herVolume.height = 1.6f;
     hub.playerControoler = &heroine.AddComponent<PlayerScript>();
+    // Her model's feet are half a unit below its object, which is where the hopping node is: on a
+    // float unit's top, not sunk through it.
     GameObject& herLook = e.CreateObject("Look", &heroine.transform());
-    herLook.transform().localPosition = Vector3(0, -0.5f, 0);
     AddVisuals(herLook, "heroine");
     hub.dropMaterial = "DropMaterial";
     // The dead line rides behind her: an enemy that reaches it leaves the battle.
@@ -232,7 +293,8 @@ void BuildGameScene() {
     hub.floorBuilder = builder;
     // Her movement rig takes her over: she rides it forward and hops from unit to unit.
     AddFloatUnitRunner(r, hub);
-    AddBattleCamera(r, hub.playerControoler->transform());
+    Tween& cameraPunch = AddBattleCamera(r, hub.playerControoler->transform());
+    AddClearCamera(*hub.playerControoler);
     // The mist rides ahead of her rig: left where the lane starts she would run through it in the
     // first seconds (a wall of it filling the screen) and see none after.
     if (GameObject* rig = e.Find("PlayerRig")) {
@@ -247,6 +309,7 @@ void BuildGameScene() {
     BuildEventUi(root, event);
 
     BuildBattleHud(root, hub);  // binds its buttons to the controller, so it comes last
+    if (GameView* view = hub.gameView.get()) view->cameraTW = {Ref<Tween>(cameraPunch)};
     AddBattleMusic(r);
 }
 

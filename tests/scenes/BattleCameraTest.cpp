@@ -1,22 +1,30 @@
 // The battle camera as a player sees it: the real battle scene, headless, played by steps and drags.
 // She stays in view in every lane and through her hops, the camera settles behind her wherever she
-// goes without passing her, a finger held still holds her still while the camera catches up, and
-// her fall is watched, not followed.
+// goes without passing her, a finger held still holds her still while the camera catches up, her
+// fall is watched, not followed, a jolt of the camera comes back to rest, and at the clear the
+// camera turns to face her pose and stays there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "actors/BattleLinks.h"
+#include "actors/EnemyScript.h"
+#include "actors/Platform.h"
 #include "actors/Player.h"
 #include "actors/PlayerScript.h"
 #include "core/CoreOperations.h"
 #include "core/GetState.h"
 #include "core/GlobalParam.h"
+#include "core/SettingManerger.h"
 #include "core/StoredKeys.h"
+#include "platform/CameraShake.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
 #include "platform/PlatformServices.h"
 #include "platform/Random.h"
 #include "platform/SceneRendering.h"
@@ -85,6 +93,42 @@ protected:
             EXPECT_GT(v.y, 0.05f) << when;
             EXPECT_LT(v.y, 0.75f) << when;
         }
+    }
+
+    // The first battle of a new game, her shots strong enough to drop every enemy as it comes, played
+    // until she lands on the clear panel and strikes her pose.
+    void PlayToTheClear() {
+        StoredKey(Key::ControoleType).SetInt(1);
+        Engine::Get().LoadScene("Game");
+        for (int i = 0; i < 600 && GlobalParam::nowStep != STEP::GAMESTANDBY; ++i)
+            Frame();
+        ASSERT_EQ(GlobalParam::nowStep, STEP::GAMESTANDBY);
+        rig = FindObjectOfType<Player>(true);
+        her = FindObjectOfType<PlayerScript>(true);
+        camera = Camera::main();
+        ASSERT_TRUE(rig && her && camera && her->clearCameraPos && her->clearCamera);
+        GlobalParam::MaxHP = GlobalParam::HP = 1'000'000'000;
+        GlobalParam::RequestStep(STEP::WAVEREDY);
+        std::vector<EnemyScript*> enemies;
+        for (int i = 0; i < 60 * 300 && !her->clearCamera->activeSelf(); ++i) {
+            Frame();
+            if (i % 30) continue;
+            enemies.clear();
+            Engine::Get().FindObjectsOfType(enemies);
+            for (EnemyScript* e : enemies)
+                if (!e->deadFlg) e->Dodead();
+        }
+        ASSERT_EQ(GlobalParam::nowStep, STEP::GAMECLEAR);
+        ASSERT_TRUE(her->clearCamera->activeSelf()) << "she never struck the pose";
+    }
+    // Every part of her model (head, hair, eyes, hands, boots).
+    std::vector<Vector3> HerParts() const {
+        std::vector<MeshRenderer*> parts;
+        her->gameObject().GetComponentsInChildren<MeshRenderer>(parts, true);
+        std::vector<Vector3> at;
+        for (const MeshRenderer* m : parts)
+            at.push_back(Vector3(m->worldMatrix() * Vector4(0, 0, 0, 1)));
+        return at;
     }
 
     Player* rig = nullptr;
@@ -171,6 +215,95 @@ TEST_F(BattleCameraTest, HerFallIsWatchedFromWhereTheCameraWas) {
     Frame(120);
     EXPECT_EQ(camera->transform().position(), at) << "the camera went after her";
     EXPECT_LT(Seen(Her()).y, 0) << "she fell out of the picture below the lane";
+}
+
+// The pose is seen from the front: the camera hangs on her anchor, her face and every part of her
+// are inside the picture above the unit that carried the clear panel, with the HUD's top band and
+// the lower part left to the texts over her, and nothing moves the camera away while the pose plays
+// out and its rewards are booked, not the follow and not a late jolt.
+TEST_F(BattleCameraTest, AtTheClearTheCameraFacesHerPoseAndStaysThere) {
+    PlayToTheClear();
+    ASSERT_EQ(camera, Camera::main()) << "the victory looks through the battle's own camera";
+    const Transform& anchor = her->clearCameraPos->transform();
+    EXPECT_EQ(camera->transform().parent(), &anchor);
+    EXPECT_EQ(camera->transform().localPosition, Vector3(0, 0, 0));
+    const Vector3 at = camera->transform().position();
+    // The unit that carried the clear panel (the panel itself goes as she lands on it).
+    GameObject* unit = nullptr;
+    std::vector<Platform*> units;
+    Engine::Get().FindObjectsOfType(units);
+    for (Platform* u : units)
+        if (u->clearPanelFlg) unit = &u->gameObject();
+    ASSERT_NE(unit, nullptr);
+    SettingManerger* hub = SettingManerger::Find();
+    ASSERT_NE(hub, nullptr);
+    for (int i = 0; i < 60 * 5; ++i) {
+        if (i == 60) BattleLinks::GameView(hub, "CameraShakes");  // a heavy shot still in flight lands
+        Frame();
+        SCOPED_TRACE(::testing::Message() << "frame " << i << " of the pose");
+        EXPECT_EQ(camera->transform().position(), at) << "something moved the camera off its anchor";
+        const Vector3 toCamera = camera->transform().position() - Her();
+        const Vector3 herFacing = her->transform().forward();
+        EXPECT_GT(glm::dot(glm::normalize(Vector3(toCamera.x, 0, toCamera.z)), herFacing), 0.95f)
+            << "the camera is not in front of her face";
+        float lowest = 1, highest = 0;
+        for (const Vector3& p : HerParts()) {
+            const Vector3 v = Seen(p);
+            EXPECT_GT(v.z, 0);
+            EXPECT_GT(v.x, 0.2f);
+            EXPECT_LT(v.x, 0.8f);
+            lowest = std::min(lowest, v.y);
+            highest = std::max(highest, v.y);
+        }
+        // Under the HUD's top band, above the middle where the result window opens, and big enough
+        // to see her face.
+        EXPECT_LT(highest, 0.86f);
+        EXPECT_GT(lowest, 0.4f);
+        EXPECT_GT(highest - lowest, 0.25f) << "she is too small to see";
+        const Vector3 under = Seen(unit->transform().position());
+        EXPECT_GT(under.z, 0);
+        EXPECT_LT(under.y, lowest) << "the clear unit is not under her";
+        EXPECT_GT(under.y, 0.05f) << "the clear unit is out of the picture";
+        if (::testing::Test::HasFailure()) return;
+    }
+    auto* glitter = her->clearCamera->GetComponent<ParticleSystem>();
+    ASSERT_NE(glitter, nullptr);
+    EXPECT_GT(glitter->particleCount(), 0) << "the clear camera's show is not playing";
+}
+
+// A jolt of the camera (a heavy shot's punch, a critical hit's shake, or both at once) moves the
+// picture and then puts the camera back exactly where the follow holds it.
+TEST_F(BattleCameraTest, AJoltMovesTheCameraAndItComesBackToRest) {
+    StartBattle(1);
+    SettingManerger* hub = SettingManerger::Find();
+    ASSERT_NE(hub, nullptr);
+    auto* follow = FindObjectOfType<CameraFollow>();
+    ASSERT_NE(follow, nullptr);
+    struct Case {
+        const char* what;
+        bool punch, shake;
+    };
+    const Case cases[] = {{"a heavy shot's punch", true, false},
+                          {"a critical hit's shake", false, true},
+                          {"both at once", true, true},
+                          {"the punch again", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Frame(30);
+        const Transform& held = follow->transform();
+        ASSERT_EQ(camera->transform().position(), held.position()) << "the camera is not at rest before";
+        if (c.punch) BattleLinks::GameView(hub, "CameraShakes");
+        if (c.shake) CameraShake::ShakeAll(0.15f, 0.2f);
+        float moved = 0;
+        for (int i = 0; i < 12; ++i) {
+            Frame();
+            moved = std::max(moved, glm::length(camera->transform().position() - held.position()));
+        }
+        EXPECT_GT(moved, 0.05f) << "the camera did not move";
+        Frame(12);
+        EXPECT_EQ(camera->transform().position(), held.position()) << "the camera did not come back to rest";
+        ExpectInView(c.what);
+    }
 }
 
 }  // namespace
