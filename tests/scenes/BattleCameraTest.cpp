@@ -32,6 +32,7 @@
 #include "platform/Time.h"
 #include "presentation/CameraRig.h"
 #include "scenes/Scenes.h"
+#include "tests/scenes/SeenTutorials.h"
 
 namespace lanehop {
 namespace {
@@ -52,8 +53,7 @@ protected:
         RegisterCoreOperations();
         RegisterScenes();
         GetState::GameDataInstance();
-        for (int t = 0; t < 38; ++t)
-            StoredKey(Key::TrainingTyutorealFlg, t).SetInt(1);
+        MarkEveryTutorialSeen();
     }
     void TearDown() override { Engine::Reset(); }
 

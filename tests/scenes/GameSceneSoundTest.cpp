@@ -37,6 +37,7 @@
 #include "scenes/GameSceneSound.h"
 #include "scenes/Scenes.h"
 #include "services/SoundBank.h"
+#include "tests/scenes/SeenTutorials.h"
 
 namespace lanehop {
 namespace {
@@ -66,8 +67,7 @@ protected:
         RegisterCoreOperations();
         RegisterScenes();
         GetState::GameDataInstance();
-        for (int t = 0; t < 38; ++t)
-            StoredKey(Key::TrainingTyutorealFlg, t).SetInt(1);
+        MarkEveryTutorialSeen();
         Engine::Get().LoadScene("Game");
         for (int i = 0; i < 600 && GlobalParam::nowStep != STEP::GAMESTANDBY; ++i)
             Engine::Get().Frame(kFrame);

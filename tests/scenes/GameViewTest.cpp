@@ -286,8 +286,6 @@ TEST_F(HudFixture, EmergencyTimerRunsOnlyInGame) {
 }
 
 TEST_F(HudFixture, EmergencyQuestionDeclined) {
-    for (int t = 0; t < 38; ++t)
-        StoredKey(Key::TrainingTyutorealFlg, t).SetInt(1);
     StoredKey(Key::EmargencyStartFlg).SetInt(1);
     LoadBattle();
     Seconds(1.7);

@@ -31,6 +31,7 @@
 #include "platform/Tween.h"
 #include "platform/UiEvents.h"
 #include "scenes/HudLayout.h"
+#include "tests/scenes/SeenTutorials.h"
 
 namespace lanehop {
 
@@ -84,8 +85,7 @@ protected:
             e.RegisterTemplate(FloorBuilder::EnemyTemplate(id),
                                [](GameObject& root) { root.AddComponent<HudStandInEnemy>(); });
         // Every tutorial seen, so none pauses these battles unless a test asks for it.
-        for (int t = 0; t < 38; ++t)
-            StoredKey(Key::TrainingTyutorealFlg, t).SetInt(1);
+        MarkEveryTutorialSeen();
     }
     void TearDown() override { Screen::SetSize(750, 1334); }
 
