@@ -97,7 +97,8 @@ protected:
 
     // The first battle of a new game, her shots strong enough to drop every enemy as it comes, played
     // until she lands on the clear panel and strikes her pose.
-    void PlayToTheClear() {
+    // laneSteps: lane steps she takes once the battle is won, negative to the left.
+    void PlayToTheClear(int laneSteps = 0) {
         StoredKey(Key::ControoleType).SetInt(1);
         Engine::Get().LoadScene("Game");
         for (int i = 0; i < 600 && GlobalParam::nowStep != STEP::GAMESTANDBY; ++i)
@@ -110,8 +111,15 @@ protected:
         GlobalParam::MaxHP = GlobalParam::HP = 1'000'000'000;
         GlobalParam::RequestStep(STEP::WAVEREDY);
         std::vector<EnemyScript*> enemies;
+        bool stepped = false;
         for (int i = 0; i < 60 * 300 && !her->clearCamera->activeSelf(); ++i) {
             Frame();
+            // Her steps wait for her first hops, as a player's do.
+            if (!stepped && GlobalParam::nowStep == STEP::GAMECLEAR && rig->startJumpNum >= 4) {
+                stepped = true;
+                for (int s = 0; s < std::abs(laneSteps); ++s)
+                    rig->PlayerMove(laneSteps < 0 ? -1 : 1);
+            }
             if (i % 30) continue;
             enemies.clear();
             Engine::Get().FindObjectsOfType(enemies);
@@ -221,9 +229,14 @@ TEST_F(BattleCameraTest, HerFallIsWatchedFromWhereTheCameraWas) {
 // are inside the picture above the unit that carried the clear panel, with the HUD's top band and
 // the lower part left to the texts over her, and nothing moves the camera away while the pose plays
 // out and its rewards are booked, not the follow and not a late jolt.
-TEST_F(BattleCameraTest, AtTheClearTheCameraFacesHerPoseAndStaysThere) {
-    PlayToTheClear();
+class ClearCameraTest : public BattleCameraTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClearCameraTest, TheCameraFacesHerPoseAndStaysThere) {
+    PlayToTheClear(GetParam());
     ASSERT_EQ(camera, Camera::main()) << "the victory looks through the battle's own camera";
+    if (rig->airHikeFlg) {
+        EXPECT_NEAR(Her().x, 0, 1e-4f) << "a landing in the air puts her back in the middle";
+    }
     const Transform& anchor = her->clearCameraPos->transform();
     EXPECT_EQ(camera->transform().parent(), &anchor);
     EXPECT_EQ(camera->transform().localPosition, Vector3(0, 0, 0));
@@ -270,6 +283,13 @@ TEST_F(BattleCameraTest, AtTheClearTheCameraFacesHerPoseAndStaysThere) {
     ASSERT_NE(glitter, nullptr);
     EXPECT_GT(glitter->particleCount(), 0) << "the clear camera's show is not playing";
 }
+
+// Wherever she lands: the lane she runs in when the battle is won, in lane steps (the clear unit of
+// this battle lies in the middle lane, so a side lane lands her in the air, and she is centred).
+INSTANTIATE_TEST_SUITE_P(Lanes, ClearCameraTest, ::testing::Values(0, -1, 1),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return p.param < 0 ? "left" : p.param > 0 ? "right" : "middle";
+                         });
 
 // A jolt of the camera (a heavy shot's punch, a critical hit's shake, or both at once) moves the
 // picture and then puts the camera back exactly where the follow holds it.
