@@ -83,10 +83,11 @@ protected:
     }
     Vector3 Her() const { return her->transform().position(); }
     Vector3 Seen(const Vector3& p) const { return camera->WorldToViewportPoint(p, kAspect); }
-    // Her body, from her feet to her head, is inside the picture with a margin.
+    // Her body, every part of her model from her boots to her hair, is inside the picture with a
+    // margin.
     void ExpectInView(const char* when) const {
-        for (float up : {0.1f, 1.5f}) {
-            Vector3 v = Seen(Her() + Vector3(0, up, 0));
+        for (const Vector3& p : HerParts()) {
+            Vector3 v = Seen(p);
             EXPECT_GT(v.z, 0) << when;
             EXPECT_GT(v.x, 0.12f) << when;
             EXPECT_LT(v.x, 0.88f) << when;
