@@ -117,6 +117,10 @@ void BuildBattleHud(GameObject& canvasParent, SettingManerger& setting) {
     view.playerHPFill = fill;
     GameObject& hpText = Widget(hud, "PlayerHPText", kTopLeft, Vector2(120, -64), Vector2(310, 40));
     view.playerHPtext = &Label(hpText, "0/0", 32, TextAnchor::MiddleLeft);
+    // Long HP values shrink to stay on the bar's one line.
+    view.playerHPtext->resizeTextForBestFit = true;
+    view.playerHPtext->resizeTextMinSize = 18;
+    view.playerHPtext->resizeTextMaxSize = 32;
 
     GameObject& ball = Widget(hud, "BallCount", kTopLeft, Vector2(kMargin, -112), Vector2(120, 48));
     view.ballCountText = &Label(ball, "", 34, TextAnchor::MiddleLeft);

@@ -20,6 +20,7 @@
 #include "hud/GameView.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
+#include "platform/Font.h"
 #include "platform/Input.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Random.h"
@@ -78,6 +79,9 @@ protected:
         RenderSettings::Reset();
         Tween::Install();
         UiEvents::Install();
+        // The player's font, so texts are measured as they are shown (the tests also ran in one
+        // process, where whichever test came first decided it).
+        Font::Install();
         Engine& e = Engine::Get();
         e.RegisterScene("Main", [] { Engine::Get().CreateObject("MainRoot"); });
         e.RegisterScene("Game", [this] { BuildScene(); });
