@@ -201,12 +201,13 @@ void BuildBattleHud(GameObject& canvasParent, SettingManerger& setting) {
     view.gamePlayButton = start;
 
     GameObject& target =
-        Widget(hud, "TargetChangeButton", kBottomRight, Vector2(-kMargin, 150), Vector2(160, 80));
+        Widget(hud, "TargetChangeButton", kBottomRight, Vector2(-kMargin, 150), Vector2(200, 80));
     auto& targetButton = TapTarget(target, "TargetChangeButton", Hex("#1d3557e0"));
     if (GameControoler* ctrl = setting.gameControoler.get())
         targetButton.AddCall(&ctrl->gameObject(), "TargetButtonPosChange");
     GameObject& targetLabel = Filling(target, "TargetButtonText");
-    view.targetButtonText = &Label(targetLabel, "", 24, TextAnchor::MiddleCenter);
+    // Its caption's first line whole (at 24 ICU broke "ターゲット変更" in two), and still clear of START.
+    view.targetButtonText = &Label(targetLabel, "", 16, TextAnchor::MiddleCenter);
     view.targetChangeButton = target;
 
     GameObject& plate = Widget(hud, "GetMaterialInfoPlate", kBottom, Vector2(0, kMargin), Vector2(600, 100));
