@@ -102,6 +102,14 @@ void main() {
 }
 )";
 
+// The kept sky laid behind what is already drawn, pixel for pixel.
+const char* kSkyCopyFs = R"(#version 330 core
+uniform sampler2D uSky;
+uniform ivec2 uOrigin;
+out vec4 outColor;
+void main() { outColor = texelFetch(uSky, ivec2(gl_FragCoord.xy) - uOrigin, 0); }
+)";
+
 const char* kSkyFs = R"(#version 330 core
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
@@ -523,6 +531,8 @@ bool Renderer::Impl::InitScene(std::string& error) {
     if (!meshProgram) return false;
     skyProgram = BuildProgram(kSkyVs, kSkyFs, error);
     if (!skyProgram) return false;
+    skyCopyProgram = BuildProgram(kSkyVs, kSkyCopyFs, error);
+    if (!skyCopyProgram) return false;
     spriteProgram = BuildProgram(kSpriteVs, kSpriteFs, error);
     if (!spriteProgram) return false;
     lineProgram = BuildProgram(kLineVs, kLineFs, error);
@@ -646,10 +656,10 @@ void Renderer::Impl::Gather() {
     }
 }
 
-void Renderer::Impl::DrawSky(const ViewSetup& v, const Viewport& area, SkyCache& cache, GLuint targetFbo,
-                             Stats& stats) {
+void Renderer::Impl::UpdateSky(const ViewSetup& v, const Viewport& area, SkyCache& cache, GLuint targetFbo,
+                               Stats& stats) {
     // The sky hangs on the view's direction only (not on where the eye is), so a camera that moves
-    // without turning keeps it; copied in whole before the parts are drawn over it.
+    // without turning keeps it.
     SkyLook sky = SkyFor(RenderSettings::skyId);
     Vector3 sunDir;
     Color sunColor;
@@ -692,15 +702,22 @@ void Renderer::Impl::DrawSky(const ViewSetup& v, const Viewport& area, SkyCache&
         glEnable(GL_SCISSOR_TEST);
         glEnable(GL_DEPTH_TEST);
     }
-    // A straight copy of the same size and format, which the driver does as a copy of memory: far
-    // cheaper than a pass that samples it, even one that skips the pixels the parts cover.
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, cache.target.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFbo);
-    glBlitFramebuffer(0, 0, w, h, area.x, area.y, area.x + w, area.y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
-    glEnable(GL_SCISSOR_TEST);
+}
+
+void Renderer::Impl::LaySky(const Viewport& area, const SkyCache& cache, Stats& stats) {
+    // Behind what is drawn, at the far plane, so the pixels the parts cover are skipped; each pixel
+    // fetched as it is, with no filtering. A copy of memory instead would be cheaper in all, but made
+    // by the thread that draws the frame while the rasterising threads wait.
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyCopyProgram);
+    glUniform1i(glGetUniformLocation(skyCopyProgram, "uSky"), 0);
+    glUniform2i(glGetUniformLocation(skyCopyProgram, "uOrigin"), area.x, area.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache.target.color);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
 }
 
 void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache& skyCache, Stats& stats) {
@@ -722,8 +739,8 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
 
     switch (v.clear) {
         case Camera::ClearFlags::Skybox:
-            glClear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(v, area, skyCache, GLuint(targetFbo), stats);  // covers every pixel
+            glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the parts leave
+            UpdateSky(v, area, skyCache, GLuint(targetFbo), stats);
             break;
         case Camera::ClearFlags::SolidColor:
             glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
@@ -816,6 +833,8 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
             draw(k, &scratch[std::size_t(first)], count);
         }
     glDisable(GL_CULL_FACE);
+
+    if (v.clear == Camera::ClearFlags::Skybox) LaySky(area, skyCache, stats);
 
     // Glow and particles: added on top, read the depth but never write it.
     glEnable(GL_BLEND);
@@ -919,7 +938,8 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
 }
 
 void Renderer::Impl::ReleaseAll() {
-    for (GLuint p : {meshProgram, skyProgram, spriteProgram, lineProgram, uiProgram, uiPlainProgram})
+    for (GLuint p :
+         {meshProgram, skyProgram, skyCopyProgram, spriteProgram, lineProgram, uiProgram, uiPlainProgram})
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(kMeshes, meshVao.data());
     glDeleteBuffers(kMeshes, meshVbo.data());
