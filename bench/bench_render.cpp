@@ -288,19 +288,21 @@ int main(int argc, char** argv) {
     const bool played = PlayUntilWarm();
     if (played) {
         std::size_t peakObjects = 0;
-        int peakParts = 0, peakParticles = 0, peakDraws = 0;
+        int peakParts = 0, peakParticles = 0, peakDraws = 0, peakTriangles = 0;
         battle = Measure(kBattleFrames, [&] {
             peakObjects = std::max(peakObjects, Engine::Get().ObjectCount());
             const Renderer::Stats& st = Renderer::Get().stats();
             peakParts = std::max(peakParts, st.meshParts);
             peakParticles = std::max(peakParticles, st.particles);
             peakDraws = std::max(peakDraws, st.drawCalls);
+            peakTriangles = std::max(peakTriangles, st.triangles);
         });
         std::printf("  battle area %d difficulty %d, bot playing: at step %s, wave %d/%d, kills %d\n", kArea,
                     kDifficulty, std::string(GlobalParam::StepName(GlobalParam::nowStep)).c_str(),
                     GlobalParam::waveCount, GlobalParam::maxWaveCount, GlobalParam::enemyKiillNum);
-        std::printf("  battle at most: %zu objects, %d mesh parts drawn, %d particles, %d draw calls\n",
-                    peakObjects, peakParts, peakParticles, peakDraws);
+        std::printf(
+            "  battle at most: %zu objects, %d mesh parts drawn, %d triangles, %d particles, %d draw calls\n",
+            peakObjects, peakParts, peakTriangles, peakParticles, peakDraws);
         Print("battle", battle);
         if (argc > 1) {
             std::string error;
