@@ -160,8 +160,12 @@ uniform mat4 uViewProj;
 uniform vec2 uProjScale;  // the projection's x and y scale
 out vec2 vLocal;
 out vec4 vColor;
+// An octagon round the disc rather than a square: a sixth fewer pixels to shade and throw away.
+// Its corners in strip order (0, 1, 7, 2, 6, 3, 5, 4 round the rim).
+const int kStrip[8] = int[8](0, 1, 7, 2, 6, 3, 5, 4);
 void main() {
-    vec2 corner = vec2(gl_VertexID & 1, (gl_VertexID >> 1) & 1) * 2.0 - 1.0;
+    float a = (float(kStrip[gl_VertexID]) + 0.5) * 0.78539816;
+    vec2 corner = vec2(cos(a), sin(a)) * 1.0823922;  // 1 / cos(22.5 degrees): the rim touches the disc
     vLocal = corner * 0.8;
     vColor = iColor;
     vec4 c = uViewProj * vec4(iPosSize.xyz, 1.0);
@@ -866,7 +870,7 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
         glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(keptSprites.size() * sizeof(SpriteInstance)),
                      keptSprites.data(), GL_STREAM_DRAW);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(keptSprites.size()));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 8, GLsizei(keptSprites.size()));
         ++stats.drawCalls;
         stats.particles += int(keptSprites.size());
     };
