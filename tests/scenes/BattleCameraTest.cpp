@@ -13,23 +13,15 @@
 #include "core/GetState.h"
 #include "core/GlobalParam.h"
 #include "core/StoredKeys.h"
-#include "platform/Adverts.h"
-#include "platform/Animator.h"
-#include "platform/CameraShake.h"
 #include "platform/Engine.h"
-#include "platform/Font.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
-#include "platform/ParticleSystem.h"
-#include "platform/Physics.h"
+#include "platform/PlatformServices.h"
 #include "platform/Random.h"
 #include "platform/SceneRendering.h"
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
-#include "platform/Tween.h"
-#include "platform/UiEvents.h"
-#include "presentation/CameraRig.h"
 #include "scenes/Scenes.h"
 
 namespace lanehop {
@@ -47,14 +39,7 @@ protected:
         GlobalParam::ResetForTests();
         StoredSettings::Use(MakeMemoryStore());
         Random::InitState(7);
-        Font::Install();
-        UiEvents::Install();
-        Physics::Install();
-        Animator::Install();
-        ParticleSystem::Install();
-        CameraShake::Install();
-        Tween::Install();
-        Adverts::Install();
+        InstallPlatformServices();
         RegisterCoreOperations();
         RegisterScenes();
         GetState::GameDataInstance();
