@@ -29,17 +29,23 @@ bool BattleLinks::ReturnToPool(GameObject& go) {
     for (auto& c : go.components())
         if (c->Ops().Find("ReturnToPool")) {
             std::string error;
-            return go.SendMessage("ReturnToPool", Json::array(), error);
+            return go.SendMessage("ReturnToPool", NoArgs(), error);
         }
     return false;
 }
 
 void BattleLinks::InstangeObj0(SettingManerger* setting, const Vector3& p, int id) {
-    if (setting) Call(setting->Pool.object(), "InstangeObj0", Json::array({p.x, p.y, p.z, id}));
+    if (PoolManerger* pools = setting ? setting->Pool.get() : nullptr)
+        pools->InstangeObj0(p, id);
+    else if (setting)
+        LogDebug("InstangeObj0: nobody in this scene takes it");
 }
 
 void BattleLinks::InstangeObj2(SettingManerger* setting, const Vector3& p) {
-    if (setting) Call(setting->Pool.object(), "InstangeObj2", Json::array({p.x, p.y, p.z}));
+    if (PoolManerger* pools = setting ? setting->Pool.get() : nullptr)
+        pools->InstangeObj2(p, QuaternionIdentity());
+    else if (setting)
+        LogDebug("InstangeObj2: nobody in this scene takes it");
 }
 
 GameObject* BattleLinks::InstangeObj4(SettingManerger* /*setting*/, const Vector3& /*p*/) {
@@ -59,11 +65,13 @@ void BattleLinks::GameView(SettingManerger* setting, std::string_view op, const 
 }
 
 void BattleLinks::SoundPlay(SettingManerger* setting, int audioNum) {
-    Call(setting ? setting->soundController.object() : nullptr, "SoundPlay", Json::array({audioNum}));
+    static Json args;
+    Call(setting ? setting->soundController.object() : nullptr, "SoundPlay", KeptArgs(args, audioNum));
 }
 
 void BattleLinks::ShotSoundPlay(SettingManerger* setting, int audioNum) {
-    Call(setting ? setting->soundController.object() : nullptr, "ShotSoundPlay", Json::array({audioNum}));
+    static Json args;
+    Call(setting ? setting->soundController.object() : nullptr, "ShotSoundPlay", KeptArgs(args, audioNum));
 }
 
 }  // namespace lanehop

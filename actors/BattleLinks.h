@@ -40,8 +40,8 @@ struct BattleLinks {
     static GameObject* InstangeObj4(SettingManerger* setting, const Vector3& position);
 
     // Calls up into hud/, services/, story/ and the drop path. A missing target is a debug line.
-    static void Call(Object* target, std::string_view op, const Json& args = Json::array());
-    static void GameView(SettingManerger* setting, std::string_view op, const Json& args = Json::array());
+    static void Call(Object* target, std::string_view op, const Json& args = NoArgs());
+    static void GameView(SettingManerger* setting, std::string_view op, const Json& args = NoArgs());
     static void SoundPlay(SettingManerger* setting, int audioNum);
     static void ShotSoundPlay(SettingManerger* setting, int audioNum);
 };

@@ -9,6 +9,7 @@
 #include "actors/EnemyScript.h"
 #include "actors/PlayerScript.h"
 #include "actors/SohtObjScript.h"
+#include "battle/FloorBuilder.h"
 #include "core/GlobalParam.h"
 #include "core/SettingManerger.h"
 #include "core/tables/Tables.h"
@@ -374,20 +375,36 @@ void EnemyScript::DeadEnemyInstance() {
 }
 
 Routine EnemyScript::SummonMinions() {
-    const std::string name = "Enemy" + std::to_string(deadInstanceEnemyID);
-    if (!Engine::Get().HasTemplate(name)) {
+    // A boss has no brood of its own: it calls its battle's minions, drawn as the battle's minion
+    // timer draws them, as many as one call of that timer brings, and never past the battle's cap
+    // (the boss counts). It does not burst at death, so the cap holds then too.
+    const int boss = bossFlg ? GlobalParam::bossBattleID : -1;
+    if (bossFlg && (boss < 0 || boss >= EnemyData::BossDatas.rows())) co_return;
+    const int count = bossFlg ? EnemyData::BossDatas(boss, kBossMinionAttempts) : deadInstanceEnemyNum;
+    const int cap = bossFlg ? EnemyData::BossDatas(boss, kBossMaxMinions) : 0;
+    std::string name = FloorBuilder::EnemyTemplate(deadInstanceEnemyID);
+    if (!bossFlg && !Engine::Get().HasTemplate(name)) {
         LogWarn("enemy {}: no minion template {}", gameObject().name, name);
         co_return;
     }
-    // The position is read each time: a dying summoner still falls while its minions appear.
-    while (instanceDeadEnemyCount < deadInstanceEnemyNum) {
+    while (instanceDeadEnemyCount < count) {
+        if (bossFlg) {
+            if (GlobalParam::enemyNum >= cap || GlobalParam::nowStep != STEP::GAME) co_return;
+            const int minion = FloorBuilder::PickMinion(boss, Random::Range(0, 100));
+            name = FloorBuilder::EnemyTemplate(minion);
+            if (minion < 0 || !Engine::Get().HasTemplate(name)) {
+                LogWarn("boss {}: no minion template {}", boss, name);
+                co_return;
+            }
+        }
+        // The position is read each time: a dying summoner still falls while its minions appear.
         Vector3 p = transform().position();
         p += Vector3(Random::Range(-5.0f, 5.0f),
                      Random::Range(-5.0f, 5.0f) + float(Col(kEnemyMuzzleHeight)) / 100.0f, 0);
         if (GameObject* m = Instantiate(name, p, QuaternionEuler(0, 180, 0)))
             if (auto* e = m->GetComponent<EnemyScript>()) e->setting = setting;
         ++instanceDeadEnemyCount;
-        if (instanceDeadEnemyCount < deadInstanceEnemyNum) co_await WaitForSeconds(0.025f);
+        if (instanceDeadEnemyCount < count) co_await WaitForSeconds(0.025f);
     }
 }
 

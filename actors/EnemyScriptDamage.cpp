@@ -133,8 +133,9 @@ void EnemyScript::HitDamage(std::int64_t damage, Vector3 /*vec*/, float hitBackK
     HP -= damage;
     if (hpBarSlider) hpBarSlider->SetValue(float(HP));
     int kind = critical ? 3 : type == 2 ? 4 : 0;
+    static Json args;
     BattleLinks::GameView(Setting(), "ShowDamageText",
-                          Json::array({damage, hitPos.x, hitPos.y, hitPos.z, kind}));
+                          KeptArgs(args, damage, hitPos.x, hitPos.y, hitPos.z, kind));
     if (hitBackKeisuu != 0) {
         if (moveType != 4) hitBackFlg = true;
         switch (Col(kEnemyKnockRecover)) {
@@ -190,7 +191,7 @@ void EnemyScript::InstaCeHPBar() {
         hpBarSlider->SetValue(float(HP));
     }
     std::string error;
-    bar->SendMessage("ResetIcon", Json::array(), error);
+    bar->SendMessage("ResetIcon", NoArgs(), error);
 }
 
 void EnemyScript::DoHeal(std::int64_t healNum) {
@@ -198,7 +199,8 @@ void EnemyScript::DoHeal(std::int64_t healNum) {
     HP = std::min(MaxHP, HP + healNum);
     if (hpBarSlider) hpBarSlider->SetValue(float(HP));
     Vector3 p = transform().position();
-    BattleLinks::GameView(Setting(), "ShowDamageText", Json::array({healNum, p.x, p.y, p.z, 2}));
+    static Json args;
+    BattleLinks::GameView(Setting(), "ShowDamageText", KeptArgs(args, healNum, p.x, p.y, p.z, 2));
 }
 
 void EnemyScript::DoStasuCahnge(int koukaID, int koukaNum) {
@@ -210,7 +212,8 @@ void EnemyScript::DoStasuCahnge(int koukaID, int koukaNum) {
             v = koukaNum;
             if (koukaID == 0 && hpBar) {
                 std::string error;
-                hpBar->SendMessage("ShowIcon", Json::array({0}), error);
+                static Json args;
+                hpBar->SendMessage("ShowIcon", KeptArgs(args, 0), error);
             }
         }
     }
@@ -225,7 +228,8 @@ void EnemyScript::ResetStasuCahnge(int koukaID, int /*koukaNum*/) {
     statsuChange[koukaID] = 0;
     if (koukaID == 0 && hpBar) {
         std::string error;
-        hpBar->SendMessage("HideIcon", Json::array({0}), error);
+        static Json args;
+        hpBar->SendMessage("HideIcon", KeptArgs(args, 0), error);
     }
 }
 

@@ -36,7 +36,7 @@ bool Lanes() {
 }
 
 // Calls an operation that a later part of the heroine may not have yet; false when nobody takes it.
-bool CallIfTaken(Object* target, std::string_view op, const Json& args = Json::array()) {
+bool CallIfTaken(Object* target, std::string_view op, const Json& args = NoArgs()) {
     auto* c = dynamic_cast<Component*>(target);
     if (!c || !c->Ops().Find(op)) {
         LogDebug("{}: nobody in this scene takes it", op);
@@ -241,7 +241,7 @@ void Player::CheckPlatform() {
                                               : transform().position();
     // Her feet at the end of the hop, over the unit's line.
     Vector3 feet(node ? node->transform().position().x : 0, transform().position().y, unitPos.z);
-    std::vector<Collider*> under;
+    static std::vector<Collider*> under;  // kept: every hop asks
     bool found =
         Physics::OverlapSphere(feet, 0.1f, under, platformLayer, QueryTriggerInteraction::Ignore) > 0;
     airHikeFlg = !found;

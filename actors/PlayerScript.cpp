@@ -185,7 +185,8 @@ bool PlayerScript::Targetable(EnemyScript* e, EnemyScript* excluded) const {
 }
 
 void PlayerScript::Search(EnemyScript* excluded, bool sound) {
-    std::vector<GameObject*> found;
+    static std::vector<GameObject*> found;  // kept: she searches many times a second
+    found.clear();
     Engine::Get().FindGameObjectsWithTag("Enemy", found);
     const Vector3 me = transform().position();
     float best = std::numeric_limits<float>::infinity();

@@ -70,7 +70,8 @@ void PlayerScript::PlayEff(Ref<ParticleSystem>& ps, bool on) {
 
 void PlayerScript::ShowNumber(std::int64_t num, int kind) {
     const Vector3 p = DamageEffPoint ? DamageEffPoint->transform().position() : transform().position();
-    BattleLinks::GameView(Setting(), "ShowDamageText", Json::array({num, p.x, p.y, p.z, kind}));
+    static Json args;
+    BattleLinks::GameView(Setting(), "ShowDamageText", KeptArgs(args, num, p.x, p.y, p.z, kind));
 }
 
 bool PlayerScript::SetAnimBool(const char* name, bool on) {

@@ -55,7 +55,7 @@ void SohtObjScript::OnDisable() {
     std::string error;
     for (auto& c : gameObject().components())
         if (c->Ops().Find("CancelInvoge")) {
-            gameObject().SendMessage("CancelInvoge", Json::array(), error);
+            gameObject().SendMessage("CancelInvoge", NoArgs(), error);
             break;
         }
     waitFlg = false;

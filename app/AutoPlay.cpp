@@ -146,8 +146,9 @@ void AutoPlay::AfterLateUpdate(float dt, float /*unscaledDt*/) {
 }
 
 void AutoPlay::PressStartWhenShown() {
+    if (GlobalParam::nowStep != STEP::GAMESTANDBY || Time::unscaledTime < nextTapTime_) return;
     GameObject* button = Engine::Get().Find("GamePlayButton");
-    if (!button || GlobalParam::nowStep != STEP::GAMESTANDBY || Time::unscaledTime < nextTapTime_) return;
+    if (!button) return;
     Vector2 at = RectOf(*button).center();
     // Not before it has popped up under the point (its scale tween starts from nothing).
     Component* hit = UiEvents::Raycast(at);

@@ -56,19 +56,23 @@ int BalanceCell::BossOfBattle() const {
 
 // The area select's order: each normal area on difficulties 0, 1, 2 (the next plate opens with the
 // clear); a boss of the boss list once its area is behind her; inferno once the last boss falls.
-// Boss plates 7 … 15 are no part of the list: they are probes from where she stands after their
-// area, so their rewards (and "BossBattle" beyond 6) never bend the progression.
+// Bosses 7 … 15 have no plate of their own: the game meets them only as inferno areas. Their rows
+// are probes of that same inferno battle from where she stands before the area, so their rewards
+// (and "BossBattle" beyond 6) never bend the progression.
 std::vector<BalanceCell> BalanceOrder() {
     std::vector<BalanceCell> order;
     const int areas = GameData::AreaData.rows();
     for (int a = 0; a < areas; ++a) {
         for (int d = 0; d <= 2; ++d)
             order.push_back({a, d, -1, false});
-        for (int b = 0; b < kBossCount; ++b)
-            if (EnemyData::BossDatas(b, kBossArea) == a) order.push_back({a, 2, b, b >= kBossFirstInferno});
+        for (int b = 0; b < kBossFirstInferno; ++b)
+            if (EnemyData::BossDatas(b, kBossArea) == a) order.push_back({a, 2, b, false});
     }
-    for (int a = 0; a < areas; ++a)
+    for (int a = 0; a < areas; ++a) {
+        for (int b = kBossFirstInferno; b < kBossCount; ++b)
+            if (EnemyData::BossDatas(b, kBossArea) == a) order.push_back({a, 3, b, true});
         order.push_back({a, 3, -1, false});
+    }
     return order;
 }
 
@@ -420,6 +424,7 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
                       ? std::round(double(G::ATK) * Col(G::weaponItemID, kItemShotNum) / G::attackSpeed)
                       : 0;
         run.weapon = G::weaponItemID;
+        run.maxHp = G::MaxHP;
         run.range = std::round(G::attackDistance);
     }
     const long limit = long(std::ceil(o.battleLimit / o.frameDt));
@@ -512,7 +517,7 @@ Json RunJson(const BalanceRun& r) {
     return Json{{"outcome", r.outcome}, {"seconds", r.seconds}, {"hp", r.hpLeft},     {"drops", r.drops},
                 {"kills", r.kills},     {"level", r.level},     {"dps", r.dps},       {"left", r.enemiesLeft},
                 {"waves", r.waves},     {"stalled", r.stalled}, {"weapon", r.weapon}, {"range", r.range},
-                {"stuck", r.stuck}};
+                {"stuck", r.stuck},     {"maxHp", r.maxHp}};
 }
 
 BalanceRun RunFromJson(const Json& j) {
@@ -530,6 +535,7 @@ BalanceRun RunFromJson(const Json& j) {
     r.weapon = j.value("weapon", -1);
     r.range = j.value("range", 0.0);
     r.stuck = j.value("stuck", std::vector<int>{});
+    r.maxHp = j.value("maxHp", std::int64_t(0));
     return r;
 }
 
@@ -641,6 +647,7 @@ struct Row {
     int clears = 0, deaths = 0, timeouts = 0, errors = 0, stalls = 0;
     double clearRate = 0, medianSeconds = 0, medianHp = 0, dropsPerBattle = 0, dps = 0, range = 0;
     int weapon = -1;
+    std::int64_t maxHp = 0;
     std::string stuck;                  // enemy IDs left in the stalled runs
     double timeoutLeft = std::nan("");  // median enemies alive when a run timed out
 };
@@ -657,6 +664,7 @@ Row Summarise(const BalanceCell& c, const std::vector<BalanceRun>& runs) {
     r.dps = runs.empty() ? 0 : runs[0].dps;
     r.weapon = runs.empty() ? -1 : runs[0].weapon;
     r.range = runs.empty() ? 0 : runs[0].range;
+    r.maxHp = runs.empty() ? 0 : runs[0].maxHp;
     std::vector<double> times, hp, left;
     double drops = 0;
     for (const BalanceRun& b : runs) {
@@ -701,13 +709,13 @@ void WriteTable(std::ostream& out, const std::vector<Row>& rows) {
 void WriteCsv(std::ostream& out, const std::vector<Row>& rows) {
     out << "cell,area,difficulty,boss,level,runs,clears,clear_rate,median_clear_s,median_hp_left_pct,deaths,"
            "timeouts,errors,drops_per_battle,start_dps,timeout_enemies_left,stalled,weapon,range,stuck_"
-           "enemies\n";
+           "enemies,start_hp\n";
     for (const Row& r : rows)
-        out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.cell, r.area,
+        out << fmt::format("{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}\n", r.cell, r.area,
                            r.difficulty, r.boss, r.level, r.runs, r.clears, Num(r.clearRate, 1),
                            Num(r.medianSeconds, 2), Num(r.medianHp, 1), r.deaths, r.timeouts, r.errors,
                            Num(r.dropsPerBattle, 3), Num(r.dps, 0), Num(r.timeoutLeft, 1), r.stalls, r.weapon,
-                           Num(r.range, 0), r.stuck);
+                           Num(r.range, 0), r.stuck, r.maxHp);
 }
 
 bool Selected(const BalanceCell& c, const BalanceOptions& o) {

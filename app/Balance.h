@@ -62,6 +62,7 @@ struct BalanceRun {
         stuck;       // enemy IDs still alive when it stalled  // a timeout because nothing moved on any more
     int level = 0;   // her level when the battle started
     double dps = 0;  // her main weapon's damage per second at the start, level and perks in
+    std::int64_t maxHp = 0;  // her maximum HP at the start, level, armour abilities and perks in
 };
 
 // One battle from the given stored settings (null: a new game), in a fresh game state; with `after`

@@ -20,7 +20,7 @@ inline constexpr std::string_view kStartShowGameText = "StartShowGameText";     
 inline constexpr std::string_view kSetTargetButtonText = "SetTargetButtonText";        // (string label)
 inline constexpr std::string_view kShowTargetChangeButton = "ShowTargetChangeButton";  // (bool shown)
 // PlayerScript
-inline constexpr std::string_view kHideReroal = "HideReroal";  // hides the reload indicator
+inline constexpr std::string_view kHideReroal = "HideReroal";            // hides the reload indicator
 inline constexpr std::string_view kGetPlayerStatsu = "GetPlayerStatsu";  // re-reads her values
 inline constexpr std::string_view kResetTarget = "ResetTarget";
 inline constexpr std::string_view kSetEmargencyMissionObj =
@@ -49,7 +49,7 @@ inline constexpr std::string_view kShowClearPanel = "ShowClearPanel";
 
 // Calls op on target when it is in the scene. A missing neighbour is logged at debug level and the
 // battle goes on (false); a neighbour that lacks the operation is logged as an error.
-bool CallUp(Object* target, std::string_view op, const Json& args = Json::array());
+bool CallUp(Object* target, std::string_view op, const Json& args = NoArgs());
 
 // The heroine's object: the hub's player, else the object tagged "Player", found even while hidden.
 GameObject* FindPlayerObject(const SettingManerger* hub);

@@ -1,6 +1,7 @@
-// A whole headless battle of the last area on inferno, played by the autoplay bot with the heroine's
-// values raised (so the battle runs to its end): how fast the game runs, what one frame costs, how
-// many objects it holds at most, and whether a steady frame allocates. Prints figures; never fails.
+// Whole headless battles played by the autoplay bot with the heroine's values raised (so each runs to
+// its end): the last area on inferno, and the heaviest boss battle (the most minions at once). For
+// each: how fast the game runs, what one frame costs, how many objects it holds at most, and whether
+// a steady frame allocates. Prints figures; never fails.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,18 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "actors/EnemyScript.h"
 #include "app/AutoPlay.h"
 #include "app/Game.h"
+#include "bench/AllocationCounter.h"
 #include "core/GetState.h"
 #include "core/GlobalParam.h"
 #include "core/StoredKeys.h"
+#include "core/tables/Tables.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
-#include "bench/AllocationCounter.h"
-
 
 namespace lanehop {
 namespace {
@@ -32,7 +34,7 @@ using Clock = std::chrono::steady_clock;
 using STEP = GlobalParam::STEP;
 
 constexpr int kArea = 99;
-constexpr int kDifficulty = 3;
+constexpr int kDifficulty = 3;  // inferno
 constexpr std::uint64_t kSeed = 1;
 constexpr double kFrameDt = 1.0 / 60.0;
 constexpr double kLimitSeconds = 1800;
@@ -45,20 +47,62 @@ double Percentile(std::vector<double>& v, double q) {
     return v[i];
 }
 
+constexpr double kBossFightSeconds = 60;  // how long her attack lets the boss live
+
+struct Battle {
+    int area, difficulty;
+    int boss;  // -1: the area's waves
+};
+
+// The boss battle with the most minions at once; of those, one that also summons, then the last.
+Battle HeaviestBoss() {
+    int best = 0;
+    auto weight = [](int b) {
+        const IntTable& r = EnemyData::BossDatas;
+        bool summons = false;
+        for (int p = 0; p < 3; ++p)
+            summons = summons || r(b, BossPatternCol(p, kBossAttackKind)) == kEnemyAttackMinions;
+        return r(b, kBossMaxMinions) * 2 + (summons ? 1 : 0);
+    };
+    for (int b = 1; b < kBossCount; ++b)
+        if (weight(b) >= weight(best)) best = b;
+    return {EnemyData::BossDatas(best, kBossArea), 2, best};
+}
+
+EnemyScript* LiveBoss() {
+    static std::vector<EnemyScript*> all;
+    all.clear();
+    Engine::Get().FindObjectsOfType(all);
+    for (EnemyScript* e : all)
+        if (e->bossFlg && !e->deadFlg) return e;
+    return nullptr;
+}
+
 // Her values far above the area's, taken again while the battle stands by (it computes them then).
 void RaiseHeroine() {
     GlobalParam::ATK = 1'000'000'000;
     GlobalParam::MaxHP = GlobalParam::HP = 1'000'000'000;
 }
 
-int Run() {
-    InitLog("error");
+// Against a boss, once the fight is on: her HP raised, her attack set so the fight lasts about
+// kBossFightSeconds.
+void PaceAgainst(const EnemyScript& boss) {
+    GlobalParam::MaxHP = GlobalParam::HP = 1'000'000'000;
+    GlobalParam::ATK = GlobalParam::skillParam[1] =
+        std::max<std::int64_t>(1, boss.MaxHP / std::int64_t(kBossFightSeconds * 5));
+}
+
+int Run(const Battle& battle) {
+    Engine::Reset();
+    GlobalParam::ResetForTests();
     StoredSettings::Use(MakeMemoryStore());
     Random::InitState(kSeed);
     SetUpGame();
+    AutoPlay::Install();
     GetState::GameDataInstance();
-    StoredKey(Key::NowArea).SetInt(kArea);
-    StoredKey(Key::difficultNum).SetInt(kDifficulty);
+    StoredKey(Key::NowArea).SetInt(battle.area);
+    StoredKey(Key::difficultNum).SetInt(battle.difficulty);
+    GlobalParam::bossBattleID = battle.boss;
     AutoPlay::SetEnabled(true);
 
     Engine& engine = Engine::Get();
@@ -70,11 +114,18 @@ int Run() {
     long warmFrames = 0, warmAllocations = 0, maxAllocations = 0;
     double playSince = -1;
     long after = -1;
+    bool paced = false;
     const long limit = long(kLimitSeconds / kFrameDt);
     const auto wallStart = Clock::now();
     for (long frame = 0; frame < limit && after != 0; ++frame) {
         STEP s = GlobalParam::nowStep;
-        if (s == STEP::GAMESTANDBY || s == STEP::EVENT || s == STEP::TITLE) RaiseHeroine();
+        if (battle.boss < 0 && (s == STEP::GAMESTANDBY || s == STEP::EVENT || s == STEP::TITLE))
+            RaiseHeroine();
+        if (battle.boss >= 0 && !paced && s == STEP::GAME)
+            if (const EnemyScript* boss = LiveBoss()) {
+                PaceAgainst(*boss);
+                paced = true;
+            }
         const long allocBefore = g_allocations.load(std::memory_order_relaxed);
         const auto t0 = Clock::now();
         engine.Frame(kFrameDt);
@@ -101,8 +152,16 @@ int Run() {
     if (tty) std::fprintf(stderr, "\n");
 
     const AutoPlay& bot = AutoPlay::Get();
-    std::printf("battle area=%d difficulty=%d seed=%llu frame=%.4f s, bot playing, heroine's values raised\n",
-                kArea, kDifficulty, (unsigned long long)kSeed, kFrameDt);
+    if (battle.boss >= 0)
+        std::printf(
+            "battle boss=%d area=%d difficulty=%d seed=%llu frame=%.4f s, bot playing, her HP raised, "
+            "her attack paced to a %.0f s fight\n",
+            battle.boss, battle.area, battle.difficulty, (unsigned long long)kSeed, kFrameDt,
+            kBossFightSeconds);
+    else
+        std::printf(
+            "battle area=%d difficulty=%d seed=%llu frame=%.4f s, bot playing, heroine's values raised\n",
+            battle.area, battle.difficulty, (unsigned long long)kSeed, kFrameDt);
     std::printf("  ended at step %s after %.1f game seconds: kills %d, waves %d/%d\n",
                 std::string(GlobalParam::StepName(GlobalParam::nowStep)).c_str(), Time::time,
                 GlobalParam::enemyKiillNum, GlobalParam::waveCount, GlobalParam::maxWaveCount);
@@ -123,5 +182,9 @@ int Run() {
 }  // namespace lanehop
 
 int main() {
-    return lanehop::Run();
+    lanehop::InitLog("error");
+    const lanehop::Battle battles[] = {{lanehop::kArea, lanehop::kDifficulty, -1}, lanehop::HeaviestBoss()};
+    for (const lanehop::Battle& b : battles)
+        lanehop::Run(b);
+    return 0;
 }

@@ -162,8 +162,7 @@ const KeyInfo& StoredKeys::Info(Key key) {
 
 std::string StoredKeys::Name(Key key, int a, int b) {
     std::string_view p = Info(key).pattern;
-    std::string out;
-    out.reserve(p.size() + 8);
+    std::string out;  // most names fit in the string itself: no reserve, no heap
     int used = 0;
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (p[i] == '{' && i + 1 < p.size() && p[i + 1] == '}') {

@@ -1,6 +1,7 @@
 #include "hud/GameView.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -55,7 +56,8 @@ void GameView::SoundPlay(int id) {
         LogDebug("GameView: no sound controller for sound {}", id);
         return;
     }
-    CallOperationOn(sound, "SoundPlay", Json::array({id}));
+    static Json args;
+    CallOperationOn(sound, "SoundPlay", KeptArgs(args, id));
 }
 
 bool GameView::Seen(int tutorial) {
@@ -123,7 +125,12 @@ void GameView::ShowHP() {
     if (tmpPlayerHP != shownHP_ || G::MaxHP != shownMaxHP_) {
         shownHP_ = tmpPlayerHP;
         shownMaxHP_ = G::MaxHP;
-        SetText(playerHPtext, std::to_string(tmpPlayerHP) + "/" + std::to_string(G::MaxHP));
+        // Written into the label's own storage: the counter runs every frame while her HP moves.
+        char figures[48];
+        char* end = std::to_chars(figures, figures + 20, tmpPlayerHP).ptr;
+        *end++ = '/';
+        end = std::to_chars(end, figures + sizeof figures, G::MaxHP).ptr;
+        if (Text* t = playerHPtext.get()) t->text.assign(figures, end);
     }
     if (Slider* s = playerHPSlider.get()) {
         s->SetValue(float(tmpPlayerHP));

@@ -6,7 +6,9 @@
 
 namespace lanehop {
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -14,18 +16,28 @@ void Component::SetEnabled(bool on) {
     if (owner_) Engine::Get().ComponentEnabledChanged(*this);
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() && !owner_->destroyed() && awoken_;
+void Component::Invoke(std::string_view name, float delay) {
+    Engine::Get().Schedule(*this, name, delay);
+}
+void Component::CancelInvoke(std::string_view name) {
+    Engine::Get().Cancel(*this, name);
+}
+void Component::CancelInvoke() {
+    Engine::Get().CancelAll(*this);
+}
+bool Component::IsInvoking(std::string_view name) const {
+    return Engine::Get().IsScheduled(*this, name);
 }
 
-void Component::Invoke(std::string_view name, float delay) { Engine::Get().Schedule(*this, name, delay); }
-void Component::CancelInvoke(std::string_view name) { Engine::Get().Cancel(*this, name); }
-void Component::CancelInvoke() { Engine::Get().CancelAll(*this); }
-bool Component::IsInvoking(std::string_view name) const { return Engine::Get().IsScheduled(*this, name); }
-
-RoutineHandle Component::StartCoroutine(Routine routine) { return Engine::Get().Start(*this, std::move(routine)); }
-void Component::StopCoroutine(RoutineHandle handle) { Engine::Get().Stop(handle); }
-void Component::StopAllCoroutines() { Engine::Get().StopAll(*this); }
+RoutineHandle Component::StartCoroutine(Routine routine) {
+    return Engine::Get().Start(*this, std::move(routine));
+}
+void Component::StopCoroutine(RoutineHandle handle) {
+    Engine::Get().Stop(handle);
+}
+void Component::StopAllCoroutines() {
+    Engine::Get().StopAll(*this);
+}
 
 bool Component::CallOperation(std::string_view name, const Json& args, Json& result, std::string& error) {
     const OpFn* fn = Ops().Find(name);

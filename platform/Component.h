@@ -1,6 +1,7 @@
 // platform/Component.h — the base of every component: lifecycle callbacks, scheduled calls,
 // timed routines and operations by name.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,12 +17,16 @@ class Transform;
 class Collider;
 
 // Put in a component class: its type name for the console and dumps, and its operations.
-#define LANEHOP_COMPONENT(Type)                                                              \
-public:                                                                                     \
-    static constexpr std::string_view kTypeName = #Type;                                    \
-    std::string_view TypeName() const override { return kTypeName; }                       \
-    const ::lanehop::Operations& Ops() const override { return ::lanehop::OperationsOf<Type>(); } \
-                                                                                            \
+#define LANEHOP_COMPONENT(Type)                          \
+public:                                                  \
+    static constexpr std::string_view kTypeName = #Type; \
+    std::string_view TypeName() const override {         \
+        return kTypeName;                                \
+    }                                                    \
+    const ::lanehop::Operations& Ops() const override {  \
+        return ::lanehop::OperationsOf<Type>();          \
+    }                                                    \
+                                                         \
 private:
 
 class Component : public Object {
@@ -32,12 +37,14 @@ public:
     virtual std::string_view TypeName() const = 0;
     virtual const Operations& Ops() const = 0;
 
+    // The default Update, FixedUpdate and LateUpdate do nothing and tell the engine so, which then
+    // leaves them out of its passes; an override must not call them.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    virtual void Update() { idle_ |= kIdleUpdate; }
+    virtual void FixedUpdate() { idle_ |= kIdleFixed; }
+    virtual void LateUpdate() { idle_ |= kIdleLate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -51,7 +58,7 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     // Enabled and on an object active in hierarchy: callbacks run.
-    bool isActiveAndEnabled() const;
+    inline bool isActiveAndEnabled() const;  // defined in GameObject.h
 
     // Scheduled calls of this component's own no-argument operations, in scaled time.
     void Invoke(std::string_view name, float delay);
@@ -69,7 +76,12 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    static constexpr std::uint8_t kIdleFixed = 1, kIdleUpdate = 2, kIdleLate = 4;
+
     GameObject* owner_ = nullptr;
+    std::uint64_t order_ = 0;  // place in creation order, as the engine's passes walk
+    std::uint8_t idle_ = 0;    // callbacks known to do nothing (kIdle…)
+    std::uint8_t listed_ = 0;  // the engine's pass lists it is in
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -79,6 +91,7 @@ private:
 
 // Calls an operation by name on a component known only as an engine object (for instance through a
 // Ref of a type from a higher layer). A missing target or operation is logged, never a crash.
-bool CallOperationOn(Object* target, std::string_view op, const Json& args = Json::array(), Json* result = nullptr);
+bool CallOperationOn(Object* target, std::string_view op, const Json& args = NoArgs(),
+                     Json* result = nullptr);
 
 }  // namespace lanehop

@@ -10,10 +10,6 @@ namespace lanehop {
 
 namespace {
 Engine* g_engine = nullptr;
-const Json& NoArgs() {
-    static const Json none = Json::array();
-    return none;
-}
 }  // namespace
 
 Engine& Engine::Get() {
@@ -24,7 +20,8 @@ Engine& Engine::Get() {
 void Engine::Reset() {
     Engine& e = Get();
     // Tear every object down properly, so components see OnDisable and OnDestroy as in a scene change.
-    for (auto& go : e.objects_) e.MarkDestroyed(*go);
+    for (auto& go : e.objects_)
+        e.MarkDestroyed(*go);
     e.delayedDestroys_.clear();
     e.RemoveDestroyed();
     for (auto& t : e.tasks_)
@@ -39,6 +36,10 @@ void Engine::Reset() {
     e.sceneLoadPending_ = false;
     e.services_.clear();
     e.pendingWake_.clear();
+    for (PassList& l : e.passes_)
+        l.items.clear();
+    for (TypeList& l : e.typeLists_)
+        l.items.clear();
     e.buildDepth_ = 0;
     e.fixedAccumulator_ = 0;
     e.fixedSteps_ = 0;
@@ -60,17 +61,19 @@ void Engine::EndBuild() {
     if (buildDepth_ <= 0 || --buildDepth_ > 0) return;
     std::vector<GameObject*> wake;
     wake.swap(pendingWake_);
-    for (GameObject* go : wake) go->woken_ = true;
+    for (GameObject* go : wake)
+        go->woken_ = true;
     for (GameObject* go : wake)
         if (!go->pendingDestroy_) Wake(*go);
 }
 
 void Engine::Wake(GameObject& go) {
-    for (size_t i = 0; i < go.components_.size(); ++i) Sync(*go.components_[i]);
+    for (size_t i = 0; i < go.components_.size(); ++i)
+        Sync(*go.components_[i]);
 }
 
-GameObject* Engine::Instantiate(std::string_view templateName, const Vector3& position, const Quaternion& rotation,
-                                Transform* parent) {
+GameObject* Engine::Instantiate(std::string_view templateName, const Vector3& position,
+                                const Quaternion& rotation, Transform* parent) {
     auto it = templates_.find(templateName);
     if (it == templates_.end()) {
         LogError("no template named \"{}\"", templateName);
@@ -88,9 +91,10 @@ GameObject* Engine::Instantiate(std::string_view templateName, const Vector3& po
 void Engine::MarkDestroyed(GameObject& go) {
     if (!go.pendingDestroy_) {
         go.pendingDestroy_ = true;
-        anyDestroyed_ = true;
+        anyDestroyed_ = freePending_ = true;
     }
-    for (Transform* ch : go.transform().children()) MarkDestroyed(ch->gameObject());
+    for (Transform* ch : go.transform().children())
+        MarkDestroyed(ch->gameObject());
 }
 
 void Engine::Destroy(GameObject& go, float delay) {
@@ -104,7 +108,7 @@ void Engine::Destroy(GameObject& go, float delay) {
 void Engine::Destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
-    anyDestroyed_ = true;
+    anyDestroyed_ = freePending_ = true;
 }
 
 GameObject* Engine::Find(std::string_view name) const {
@@ -133,11 +137,97 @@ Component* Engine::FindComponentByTypeName(std::string_view typeName) const {
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::ComponentAdded(Component& c) {
+    c.order_ = nextOrder_++;
     components_.push_back(&c);
+    for (TypeList& l : typeLists_)
+        if (l.matches && l.matches(&c)) l.items.push_back(&c);
     Sync(c);
 }
 
-void Engine::ComponentEnabledChanged(Component& c) { Sync(c); }
+std::size_t Engine::NewTypeSlot() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+const std::vector<Component*>& Engine::BuildTypeList(std::size_t slot,
+                                                     bool (*matches)(const Component*)) const {
+    if (slot >= typeLists_.size()) typeLists_.resize(slot + 1);
+    TypeList& l = typeLists_[slot];
+    l.matches = matches;
+    l.items.clear();
+    for (Component* c : components_)
+        if (matches(c)) l.items.push_back(c);
+    return l.items;
+}
+
+namespace {
+constexpr std::uint8_t PassBit(int pass) {
+    return std::uint8_t(1u << pass);
+}
+}  // namespace
+
+void Engine::SetEnabledState(Component& c, bool on) {
+    c.onEnableCalled_ = on;
+    if (!on) {
+        for (int p = 0; p < kPassCount; ++p)
+            Unlist(c, Pass(p));
+        return;
+    }
+    if (!c.started_) List(c, kStartPass);
+    if (!(c.idle_ & Component::kIdleFixed)) List(c, kFixedPass);
+    if (!(c.idle_ & Component::kIdleUpdate)) List(c, kUpdatePass);
+    if (!(c.idle_ & Component::kIdleLate)) List(c, kLatePass);
+}
+
+void Engine::List(Component& c, Pass pass) {
+    if (c.listed_ & PassBit(pass)) return;
+    auto& items = passes_[pass].items;
+    // Nearly always the newest component: the end of the list.
+    auto at = items.empty() || items.back()->order_ < c.order_
+                  ? items.end()
+                  : std::lower_bound(items.begin(), items.end(), c.order_,
+                                     [](const Component* x, std::uint64_t o) { return x->order_ < o; });
+    items.insert(at, &c);
+    c.listed_ |= PassBit(pass);
+    ++passes_[pass].version;
+}
+
+void Engine::Unlist(Component& c, Pass pass) {
+    if (!(c.listed_ & PassBit(pass))) return;
+    auto& items = passes_[pass].items;
+    auto at = std::lower_bound(items.begin(), items.end(), c.order_,
+                               [](const Component* x, std::uint64_t o) { return x->order_ < o; });
+    if (at != items.end() && *at == &c) items.erase(at);
+    c.listed_ &= std::uint8_t(~PassBit(pass));
+    ++passes_[pass].version;
+}
+
+// Calls call(c) for each component of the list made before the pass began, in creation order, as
+// the list stands when each is reached.
+template <typename Fn>
+void Engine::Walk(Pass pass, Fn&& call) {
+    PassList& list = passes_[pass];
+    const std::uint64_t end = nextOrder_;
+    std::size_t i = 0;
+    while (i < list.items.size()) {
+        Component* c = list.items[i];
+        const std::uint64_t order = c->order_;
+        if (order >= end) break;
+        const std::uint64_t version = list.version;
+        call(*c);
+        if (list.version == version)
+            ++i;
+        else
+            i = std::size_t(
+                std::upper_bound(list.items.begin(), list.items.end(), order,
+                                 [](std::uint64_t o, const Component* x) { return o < x->order_; }) -
+                list.items.begin());
+    }
+}
+
+void Engine::ComponentEnabledChanged(Component& c) {
+    Sync(c);
+}
 
 // Brings one component's callbacks in line with its state: Awake once when its object is first active
 // in hierarchy, OnEnable/OnDisable as "active and enabled" changes. Routines end with OnDisable.
@@ -150,10 +240,10 @@ void Engine::Sync(Component& c) {
     }
     bool want = c.awoken_ && c.enabled_ && go.activeInHierarchy_ && !c.destroyed_ && !go.pendingDestroy_;
     if (want && !c.onEnableCalled_) {
-        c.onEnableCalled_ = true;
+        SetEnabledState(c, true);
         c.OnEnable();
     } else if (!want && c.onEnableCalled_) {
-        c.onEnableCalled_ = false;
+        SetEnabledState(c, false);
         c.OnDisable();
         StopAll(c);
     }
@@ -169,9 +259,11 @@ void Engine::ApplyActive(GameObject& go, bool parentActive) {
     bool changed = now != go.activeInHierarchy_;
     go.activeInHierarchy_ = now;
     if (changed)
-        for (EngineService* s : services_) s->ObjectActiveChanged(go);
+        for (EngineService* s : services_)
+            s->ObjectActiveChanged(go);
     // Index loops: callbacks may add components or children while we walk.
-    for (size_t i = 0; i < go.components_.size(); ++i) Sync(*go.components_[i]);
+    for (size_t i = 0; i < go.components_.size(); ++i)
+        Sync(*go.components_[i]);
     auto& kids = go.transform().children_;
     for (size_t i = 0; i < kids.size(); ++i) {
         GameObject& child = kids[i]->gameObject();
@@ -184,7 +276,7 @@ void Engine::TearDown(GameObject& go) {
     for (size_t i = 0; i < go.components_.size(); ++i) {
         Component& c = *go.components_[i];
         if (c.onEnableCalled_) {
-            c.onEnableCalled_ = false;
+            SetEnabledState(c, false);
             c.OnDisable();
         }
         StopAll(c);
@@ -196,7 +288,8 @@ void Engine::TearDown(GameObject& go) {
         c.destroyed_ = true;
     }
     auto& kids = go.transform().children_;
-    for (size_t i = 0; i < kids.size(); ++i) TearDown(kids[i]->gameObject());
+    for (size_t i = 0; i < kids.size(); ++i)
+        TearDown(kids[i]->gameObject());
 }
 
 void Engine::RemoveDestroyed() {
@@ -228,7 +321,7 @@ void Engine::RemoveDestroyed() {
                 for (auto& c : go.components_)
                     if (c->destroyed_ && (c->awoken_ || c->onEnableCalled_)) {
                         if (c->onEnableCalled_) {
-                            c->onEnableCalled_ = false;
+                            SetEnabledState(*c, false);
                             c->OnDisable();
                         }
                         StopAll(*c);
@@ -244,6 +337,8 @@ void Engine::RemoveDestroyed() {
 }
 
 void Engine::FreeObjects() {
+    if (!freePending_) return;  // nothing was destroyed since the last time
+    freePending_ = false;
     bool any = false;
     for (auto& go : objects_)
         if (go->pendingDestroy_) {
@@ -259,10 +354,16 @@ void Engine::FreeObjects() {
     if (!any && !anyComponent) return;
 
     for (Component* c : components_)
-        if (c->destroyed_)
-            for (EngineService* s : services_) s->ComponentRemoved(*c);
-    components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->destroyed_; }),
-                      components_.end());
+        if (c->destroyed_) {
+            for (int p = 0; p < kPassCount; ++p)
+                Unlist(*c, Pass(p));
+            for (EngineService* s : services_)
+                s->ComponentRemoved(*c);
+        }
+    auto gone = [](Component* c) { return c->destroyed_; };
+    components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
+    for (TypeList& l : typeLists_)
+        l.items.erase(std::remove_if(l.items.begin(), l.items.end(), gone), l.items.end());
     for (auto& go : objects_) {
         if (go->pendingDestroy_) {
             Transform* p = go->transform().parent();
@@ -272,20 +373,30 @@ void Engine::FreeObjects() {
             cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }), cs.end());
         }
     }
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& go) { return go->pendingDestroy_; }),
-                   objects_.end());
+    objects_.erase(
+        std::remove_if(objects_.begin(), objects_.end(), [](auto& go) { return go->pendingDestroy_; }),
+        objects_.end());
 }
 
 // ---------------------------------------------------------------- templates and scenes
 
-void Engine::RegisterTemplate(std::string name, TemplateRecipe recipe) { templates_[std::move(name)] = std::move(recipe); }
-bool Engine::HasTemplate(std::string_view name) const { return templates_.find(name) != templates_.end(); }
-void Engine::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
-bool Engine::HasScene(std::string_view name) const { return scenes_.find(name) != scenes_.end(); }
+void Engine::RegisterTemplate(std::string name, TemplateRecipe recipe) {
+    templates_[std::move(name)] = std::move(recipe);
+}
+bool Engine::HasTemplate(std::string_view name) const {
+    return templates_.find(name) != templates_.end();
+}
+void Engine::RegisterScene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
+bool Engine::HasScene(std::string_view name) const {
+    return scenes_.find(name) != scenes_.end();
+}
 
 std::vector<std::string> Engine::SceneNames() const {
     std::vector<std::string> out;
-    for (auto& [n, b] : scenes_) out.push_back(n);
+    for (auto& [n, b] : scenes_)
+        out.push_back(n);
     return out;
 }
 
@@ -327,7 +438,8 @@ void Engine::Frame(double realDt) {
     ++Time::frameCount;
 
     // 1. Input for the whole frame.
-    for (EngineService* s : services_) s->SampleInput();
+    for (EngineService* s : services_)
+        s->SampleInput();
 
     // 2. A requested scene load.
     if (sceneLoadPending_) CarryOutSceneLoad();
@@ -344,35 +456,40 @@ void Engine::Frame(double realDt) {
     Time::unscaledTime += realDt;
 
     // 5. Start, then Update. Components added during this pass wait for the next frame.
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (!c->started_ && c->isActiveAndEnabled()) {
-            c->started_ = true;
-            c->Start();
+    const std::uint64_t updateEnd = nextOrder_;
+    Walk(kStartPass, [&](Component& c) {  // the walk itself leaves out what is made during it
+        if (!c.started_ && c.isActiveAndEnabled()) {
+            c.started_ = true;
+            Unlist(c, kStartPass);
+            c.Start();
         }
-    }
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) c->Update();
-    }
+    });
+    Walk(kUpdatePass, [&](Component& c) {
+        if (c.order_ >= updateEnd || !c.started_ || !c.isActiveAndEnabled()) return;
+        c.Update();
+        if (c.idle_ & Component::kIdleUpdate) Unlist(c, kUpdatePass);
+    });
 
     // 6. Scheduled calls, then routines.
     RunScheduled();
     ResumeRoutines(WaitKind::NextFrame);
 
     // 7. Animation.
-    for (EngineService* s : services_) s->Animate(Time::deltaTime);
+    for (EngineService* s : services_)
+        s->Animate(Time::deltaTime);
 
     // 8. LateUpdate, then tweens.
-    for (size_t i = 0, m = components_.size(); i < m; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-    }
-    for (EngineService* s : services_) s->AfterLateUpdate(Time::deltaTime, Time::unscaledDeltaTime);
+    Walk(kLatePass, [&](Component& c) {
+        if (!c.started_ || !c.isActiveAndEnabled()) return;
+        c.LateUpdate();
+        if (c.idle_ & Component::kIdleLate) Unlist(c, kLatePass);
+    });
+    for (EngineService* s : services_)
+        s->AfterLateUpdate(Time::deltaTime, Time::unscaledDeltaTime);
 
     // 9. Render, then end-of-frame waits.
-    for (EngineService* s : services_) s->Render();
+    for (EngineService* s : services_)
+        s->Render();
     inEndOfFramePass_ = true;
     ResumeRoutines(WaitKind::EndOfFrame);
     inEndOfFramePass_ = false;
@@ -392,18 +509,21 @@ void Engine::RunFixedSteps(float scaledDt) {
         ++steps;
         Time::inFixedStep = true;
         Time::deltaTime = float(dt);
-        for (size_t i = 0, n = components_.size(); i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
-        }
-        for (EngineService* s : services_) s->FixedStep(float(dt));
+        Walk(kFixedPass, [&](Component& c) {
+            if (!c.started_ || !c.isActiveAndEnabled()) return;
+            c.FixedUpdate();
+            if (c.idle_ & Component::kIdleFixed) Unlist(c, kFixedPass);
+        });
+        for (EngineService* s : services_)
+            s->FixedStep(float(dt));
         Time::fixedTime += dt;
         ++fixedSteps_;
         ResumeRoutines(WaitKind::FixedUpdate);
         Time::inFixedStep = false;
     }
     // A backlog past the cap is dropped rather than carried, so a long stall cannot snowball.
-    if (steps == Time::maxFixedStepsPerFrame && fixedAccumulator_ >= dt) fixedAccumulator_ = std::fmod(fixedAccumulator_, dt);
+    if (steps == Time::maxFixedStepsPerFrame && fixedAccumulator_ >= dt)
+        fixedAccumulator_ = std::fmod(fixedAccumulator_, dt);
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
     Time::deltaTime = frameDelta;
 }
@@ -443,8 +563,9 @@ void Engine::RunScheduled() {
         }
     }
     if (dueScratch_.empty()) return;
-    std::sort(dueScratch_.begin(), dueScratch_.end(),
-              [](const Invocation& a, const Invocation& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    std::sort(dueScratch_.begin(), dueScratch_.end(), [](const Invocation& a, const Invocation& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
     Json result;
     std::string error;
     for (size_t i = 0; i < dueScratch_.size(); ++i) {
@@ -508,7 +629,8 @@ void Engine::StopAll(Component& c) {
 
 std::size_t Engine::LiveRoutineCount() const {
     std::size_t n = 0;
-    for (auto& t : tasks_) n += t.live;
+    for (auto& t : tasks_)
+        n += t.live;
     return n;
 }
 
@@ -549,7 +671,8 @@ void Engine::ResumeRoutines(WaitKind pass) {
                 due = pass == WaitKind::NextFrame && t.minFrame <= Time::frameCount;
                 break;
             case WaitKind::Scaled:
-                due = pass == WaitKind::NextFrame && t.minFrame <= Time::frameCount && t.until <= Time::time + 1e-6;
+                due = pass == WaitKind::NextFrame && t.minFrame <= Time::frameCount &&
+                      t.until <= Time::time + 1e-6;
                 break;
             case WaitKind::Unscaled:
                 due = pass == WaitKind::NextFrame && t.minFrame <= Time::frameCount &&

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -23,13 +24,13 @@ namespace lanehop {
 class EngineService {
 public:
     virtual ~EngineService() = default;
-    virtual void SampleInput() {}                                    // step 1
-    virtual void FixedStep(float /*dt*/) {}                          // step 3, after FixedUpdate
-    virtual void Animate(float /*dt*/) {}                            // step 7
+    virtual void SampleInput() {}                                        // step 1
+    virtual void FixedStep(float /*dt*/) {}                              // step 3, after FixedUpdate
+    virtual void Animate(float /*dt*/) {}                                // step 7
     virtual void AfterLateUpdate(float /*dt*/, float /*unscaledDt*/) {}  // step 8
-    virtual void Render() {}                                         // step 9
-    virtual void ComponentRemoved(Component& /*c*/) {}               // a component is about to be freed
-    virtual void ObjectActiveChanged(GameObject& /*go*/) {}          // activeInHierarchy changed
+    virtual void Render() {}                                             // step 9
+    virtual void ComponentRemoved(Component& /*c*/) {}                   // a component is about to be freed
+    virtual void ObjectActiveChanged(GameObject& /*go*/) {}              // activeInHierarchy changed
 };
 
 struct RoutineTask {
@@ -60,8 +61,8 @@ public:
     // A new root object (or child of parent), active. Its components wake as they are added,
     // unless a build is open (Instantiate, scene load), in which case they wake when it closes.
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
-    GameObject* Instantiate(std::string_view templateName, const Vector3& position, const Quaternion& rotation,
-                            Transform* parent = nullptr);
+    GameObject* Instantiate(std::string_view templateName, const Vector3& position,
+                            const Quaternion& rotation, Transform* parent = nullptr);
     void Destroy(GameObject& go, float delay = 0);
     void Destroy(Component& c);
     void BeginBuild() { ++buildDepth_; }
@@ -70,18 +71,17 @@ public:
     GameObject* Find(std::string_view name) const;  // active objects only
     GameObject* FindWithTag(std::string_view tag) const;
     void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    // In creation order. The components of each type asked for are kept in a list of their own.
     template <typename T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : components_)
-            if (!c->destroyed_ && (includeInactive || c->isActiveAndEnabled()))
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+        for (Component* c : ComponentsOfType<T>())
+            if (!c->destroyed_ && (includeInactive || c->isActiveAndEnabled())) return As<T>(c);
         return nullptr;
     }
     template <typename T>
     void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-        for (Component* c : components_)
-            if (!c->destroyed_ && (includeInactive || c->isActiveAndEnabled()))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (Component* c : ComponentsOfType<T>())
+            if (!c->destroyed_ && (includeInactive || c->isActiveAndEnabled())) out.push_back(As<T>(c));
     }
     // First enabled component of an active object whose type name is typeName.
     Component* FindComponentByTypeName(std::string_view typeName) const;
@@ -134,7 +134,48 @@ private:
     void KillTask(RoutineTask& t);
     void Sync(Component& c);
     void TearDown(GameObject& go);
+
+    // The components of one type (and its subtypes), in creation order, built when first asked for
+    // and kept up to date as components come and go.
+    struct TypeList {
+        bool (*matches)(const Component*) = nullptr;
+        std::vector<Component*> items;
+    };
+    static std::size_t NewTypeSlot();
+    template <typename T>
+    static std::size_t TypeSlot() {
+        static const std::size_t slot = NewTypeSlot();
+        return slot;
+    }
+    template <typename T>
+    const std::vector<Component*>& ComponentsOfType() const {
+        const std::size_t slot = TypeSlot<T>();
+        if (slot < typeLists_.size() && typeLists_[slot].matches) return typeLists_[slot].items;
+        return BuildTypeList(slot, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+    }
+    const std::vector<Component*>& BuildTypeList(std::size_t slot, bool (*matches)(const Component*)) const;
+    template <typename T>
+    static T* As(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            return static_cast<T*>(c);
+        else
+            return dynamic_cast<T*>(c);  // an interface a component also has
+    }
     void FreeObjects();
+
+    // The passes walk only enabled components, in creation order: one list per pass, each holding
+    // the enabled components that still need that pass (not yet started, or a callback not known
+    // to do nothing). Callbacks may enable and disable others while a pass walks.
+    enum Pass { kStartPass, kFixedPass, kUpdatePass, kLatePass, kPassCount };
+    struct PassList {
+        std::vector<Component*> items;  // by Component::order_
+        std::uint64_t version = 0;      // changes with every insertion and removal
+    };
+    void SetEnabledState(Component& c, bool on);  // onEnableCalled_, and the pass lists with it
+    void List(Component& c, Pass pass);
+    void Unlist(Component& c, Pass pass);
+    template <typename Fn>
+    void Walk(Pass pass, Fn&& call);
 
 public:
     // Read by routine waits.
@@ -147,9 +188,13 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // every live component, in creation order
+    std::uint64_t nextOrder_ = 1;
+    PassList passes_[kPassCount];
+    mutable std::vector<TypeList> typeLists_;  // by TypeSlot
     std::vector<GameObject*> pendingWake_;
     int buildDepth_ = 0;
     bool anyDestroyed_ = false;
+    bool freePending_ = false;  // objects or components wait to be freed
     struct DelayedDestroy {
         Ref<GameObject> target;
         double due;
@@ -185,7 +230,9 @@ inline GameObject* Instantiate(std::string_view templ, const Vector3& pos, const
                                Transform* parent = nullptr) {
     return Engine::Get().Instantiate(templ, pos, rot, parent);
 }
-inline void Destroy(GameObject& go, float delay = 0) { Engine::Get().Destroy(go, delay); }
+inline void Destroy(GameObject& go, float delay = 0) {
+    Engine::Get().Destroy(go, delay);
+}
 template <typename T>
 T* FindObjectOfType(bool includeInactive = false) {
     return Engine::Get().FindObjectOfType<T>(includeInactive);

@@ -33,9 +33,8 @@ bool GameObject::SendMessage(std::string_view op, const Json& args, std::string&
 }
 
 bool GameObject::SendMessage(std::string_view op) {
-    static const Json none = Json::array();
     std::string error;
-    return SendMessage(op, none, error);
+    return SendMessage(op, NoArgs(), error);
 }
 
 }  // namespace lanehop

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Component.h"
@@ -46,14 +47,23 @@ public:
     T* GetComponent() const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = As<T>(c.get())) return t;
         return nullptr;
     }
     template <typename T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = As<T>(c.get())) out.push_back(t);
+    }
+    // c as a T, or null. A final component type is told by its exact type, which costs one type
+    // comparison where a dynamic_cast that misses walks the whole class tree.
+    template <typename T>
+    static T* As(Component* c) {
+        if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
     }
     // Depth first, this object first; inactive objects only when asked.
     template <typename T>
@@ -87,6 +97,7 @@ public:
 private:
     friend class Engine;
     friend class Transform;
+    friend class Component;
     void Attach(std::unique_ptr<Component> c);
 
     Transform transform_;
@@ -97,5 +108,10 @@ private:
     bool keepOnLoad_ = false;
     bool woken_ = true;  // false while a build that made it is still open
 };
+
+inline bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy_ && !owner_->pendingDestroy_ &&
+           awoken_;
+}
 
 }  // namespace lanehop

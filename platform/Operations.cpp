@@ -2,9 +2,15 @@
 
 namespace lanehop {
 
+const Json& NoArgs() {
+    static const Json* none = new Json(Json::array());  // never freed: calls may run during static teardown
+    return *none;
+}
+
 std::vector<std::string> Operations::Names() const {
     std::vector<std::string> out;
-    for (auto& [name, fn] : table_) out.push_back(name);
+    for (auto& [name, fn] : table_)
+        out.push_back(name);
     return out;
 }
 

@@ -464,10 +464,10 @@ private:
     // World pose and size from the transform; rebuilds the Bullet shape when the size changed.
     void Pose(ColliderRecord& r) {
         Collider& c = *r.collider;
-        Transform& t = c.transform();
-        Quaternion rot = t.rotation();
-        Vector3 pos = c.worldCenter();
-        ColliderShape dims = c.WorldShape(t.lossyScale());  // always usable sizes
+        Vector3 pos, scale;
+        Quaternion rot;
+        c.transform().WorldPose(c.center, pos, rot, scale);
+        ColliderShape dims = c.WorldShape(scale);  // always usable sizes
         if (!r.shape || !SameShape(dims, r.dims)) {
             btConvexShape* old = r.shape;
             r.shape = MakeShape(dims);
@@ -522,7 +522,10 @@ private:
             lo.setMin(lo0);
             hi.setMax(hi0);
         }
-        broadphase_.setAabb(r.object.getBroadphaseHandle(), lo, hi, &dispatcher_);
+        // A collider that stands still (most do, between hops) leaves the broadphase as it is.
+        btBroadphaseProxy* handle = r.object.getBroadphaseHandle();
+        if (handle && lo == handle->m_aabbMin && hi == handle->m_aabbMax) return;
+        broadphase_.setAabb(handle, lo, hi, &dispatcher_);
     }
 
     void AddToWorld(ColliderRecord& r) {

@@ -27,7 +27,8 @@ Transform* Transform::Find(std::string_view path) const {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 
@@ -44,8 +45,12 @@ void Transform::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, int(s.size()));
     s.insert(s.begin() + index, this);
 }
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 bool Transform::IsChildOf(const Transform& other) const {
     for (const Transform* t = this; t; t = t->parent_)
@@ -71,7 +76,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
-        localScale = Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+        localScale =
+            Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
     }
     Engine::Get().RefreshActive(owner_);
 }
@@ -81,7 +87,9 @@ Matrix4 Transform::localToWorldMatrix() const {
                     glm::scale(Matrix4(1), localScale);
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 Vector3 Transform::position() const {
     if (!parent_) return localPosition;
@@ -98,11 +106,46 @@ void Transform::SetRotation(const Quaternion& q) {
     localRotation = parent_ ? glm::inverse(parent_->rotation()) * q : q;
 }
 
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
-Vector3 Transform::eulerAngles() const { return EulerAngles(rotation()); }
-void Transform::SetEulerAngles(const Vector3& d) { SetRotation(QuaternionEuler(d.x, d.y, d.z)); }
-Vector3 Transform::localEulerAngles() const { return EulerAngles(localRotation); }
-void Transform::SetLocalEulerAngles(const Vector3& d) { localRotation = QuaternionEuler(d.x, d.y, d.z); }
+Vector3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale : localScale;
+}
+Vector3 Transform::eulerAngles() const {
+    return EulerAngles(rotation());
+}
+void Transform::SetEulerAngles(const Vector3& d) {
+    SetRotation(QuaternionEuler(d.x, d.y, d.z));
+}
+Vector3 Transform::localEulerAngles() const {
+    return EulerAngles(localRotation);
+}
+void Transform::SetLocalEulerAngles(const Vector3& d) {
+    localRotation = QuaternionEuler(d.x, d.y, d.z);
+}
+
+void Transform::WorldPose(const Vector3& localPoint, Vector3& point, Quaternion& rot, Vector3& scale) const {
+    constexpr int kDeepest = 32;
+    const Transform* chain[kDeepest];
+    int n = 0;
+    Vector3 p = localPoint;
+    for (const Transform* t = this; t; t = t->parent_) {
+        p = t->localRotation * (t->localScale * p) + t->localPosition;
+        if (n < kDeepest) chain[n] = t;
+        ++n;
+    }
+    point = p;
+    if (n > kDeepest) {  // deeper than any scene we build: the plain way
+        rot = rotation();
+        scale = lossyScale();
+        return;
+    }
+    // Rotation and scale are composed from the root down, as rotation() and lossyScale() do.
+    rot = chain[n - 1]->localRotation;
+    scale = chain[n - 1]->localScale;
+    for (int i = n - 2; i >= 0; --i) {
+        rot = rot * chain[i]->localRotation;
+        scale = scale * chain[i]->localScale;
+    }
+}
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
     Vector3 p = localRotation * (localScale * local) + localPosition;
@@ -133,6 +176,8 @@ void Transform::Rotate(const Vector3& e, bool worldSpace) {
         localRotation = localRotation * q;
 }
 
-void Transform::LookAt(const Vector3& target, const Vector3& up) { SetRotation(LookRotation(target - position(), up)); }
+void Transform::LookAt(const Vector3& target, const Vector3& up) {
+    SetRotation(LookRotation(target - position(), up));
+}
 
 }  // namespace lanehop

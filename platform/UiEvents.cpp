@@ -181,9 +181,11 @@ Component* UiEvents::Raycast(Vector2 p) {
             continue;  // nested: reached from above
         roots.push_back(c);
     }
-    // Highest sorting order first; between equals, the one made later lies above.
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+    // Highest sorting order first; between equals, the one made later lies above. A stable insertion
+    // sort: a handful of canvases, and std::stable_sort would take a buffer from the heap each tap.
+    for (size_t i = 1; i < roots.size(); ++i)
+        for (size_t k = i; k > 0 && roots[k - 1]->sortingOrder < roots[k]->sortingOrder; --k)
+            std::swap(roots[k - 1], roots[k]);
     for (size_t i = 0; i < roots.size();) {
         size_t j = i;
         while (j < roots.size() && roots[j]->sortingOrder == roots[i]->sortingOrder)

@@ -102,6 +102,10 @@ void SoundController::Awake() {
 void SoundController::Start() {
     // 5. Battle: the shot sources play the equipped weapons' shot sounds.
     if (!HasShotSources()) return;
+    // The battle's effects are made on the audio worker while it stands by, so that no hit of the
+    // fight waits for its sound to be made.
+    for (const ClipRef& clip : audioSoce)
+        if (clip) clip->LoadInBackground();
     shotAudio[0]->volume *= defaltSEVolum;
     shotAudio[1]->volume = defaltSEVolum;
     const int weapon[2] = {G::weaponItemID, G::subWeaponItemID};

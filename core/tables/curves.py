@@ -48,48 +48,50 @@ def enemy(i, *v):
     assert len(v) == 23, i
     E[i] = [i, v[0], v[1], i] + list(v[2:])
 
+# (an enemy's attack % grows with the first area of its window, up to half again by area 99: the late
+# areas hit harder; the walker 0 and the heavy 18 are fixed rows)
 #      hp   atk  spd st int stop kind shot  muz  life range ahd aura ap kb   exp  aim rc bias hit as ds cnt
 enemy(0, 30, 60, 125, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 30, 25, 0, 0, 0, 0, 0, 38, 20)  # weakest walker
 enemy(1, 25, 55, 165, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 35, 25, 0, 0, 0, 0, 0, 38, 20)  # quick walker
 enemy(2, 60, 80, 110, 1, 150, 0, 0, 0, 0, 0, 300, 0, -1, 0, 40, 50, 0, 0, 400, 0, 20, 38, 30)  # brawler
 enemy(3, 45, 70, 130, 1, 200, 45, 1, 2500, 150, 300, 4500, 0, -1, 0, 30, 40, 0, 0, 300, 1, 21, 38, 25)  # rifleman
 enemy(4, 40, 60, 130, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 30, 35, 0, 0, 200, 0, 0, 38, 20)  # weaver
-enemy(5, 55, 105, 150, 1, 120, 0, 0, 0, 0, 0, 300, 0, -1, 0, 45, 50, 0, 1, 800, 0, 20, 38, 30)  # charger
-enemy(6, 35, 65, 120, 2, 250, 40, 2, 2000, 300, 400, 5000, 0, -1, 0, 20, 40, 0, 0, 1000, 1, 21, 39, 25)  # bat
-enemy(7, 40, 70, 130, 2, 220, 40, 3, 2200, 350, 400, 5000, 0, -1, 0, 20, 45, 0, 0, 1200, 1, 21, 39, 25)  # looper
-enemy(8, 50, 75, 140, 2, 200, 35, 2, 2400, 300, 400, 4500, 0, -1, 0, 20, 55, 0, 0, 1400, 1, 21, 39, 25)  # hornet
+enemy(5, 55, 110, 150, 1, 120, 0, 0, 0, 0, 0, 300, 0, -1, 0, 45, 50, 0, 1, 800, 0, 20, 38, 30)  # charger
+enemy(6, 35, 70, 120, 2, 250, 40, 2, 2000, 300, 400, 5000, 0, -1, 0, 20, 40, 0, 0, 1000, 1, 21, 39, 25)  # bat
+enemy(7, 40, 75, 100, 2, 220, 40, 3, 2200, 350, 400, 5000, 0, -1, 0, 20, 45, 0, 0, 1200, 1, 21, 39, 25)  # looper
+enemy(8, 50, 85, 140, 2, 200, 35, 2, 2400, 300, 400, 4500, 0, -1, 0, 20, 55, 0, 0, 1400, 1, 21, 39, 25)  # hornet
 enemy(9, 75, 80, 100, 1, 250, 50, 1, 2000, 150, 300, 6000, 0, -1, 0, 30, 60, 0, 0, 1500, 1, 21, 38, 30)  # gunner
-enemy(10, 70, 120, 90, 1, 350, 60, 10, 3500, 200, 300, 7000, 0, -1, 0, 30, 70, 0, 0, 2000, 1, 22, 38, 30)  # sniper
-enemy(11, 90, 90, 100, 1, 300, 50, 12, 2200, 200, 350, 6000, 0, -1, 0, 30, 75, 0, 0, 2200, 1, 21, 38, 30)  # spreader
-enemy(12, 150, 90, 90, 1, 200, 0, 0, 0, 0, 0, 350, 0, -1, 0, 50, 110, 0, 1, 2500, 2, 20, 36, 50)  # shield bearer
-enemy(13, 120, 110, 100, 1, 300, 55, 4, 1800, 250, 400, 6500, 0, -1, 0, 40, 100, 0, 1, 2600, 1, 22, 36, 40)  # mortar
-enemy(14, 80, 100, 150, 2, 220, 45, 9, 2600, 250, 350, 6000, 0, -1, 0, 25, 90, 3, 0, 2800, 1, 21, 39, 30)  # scatter flyer
-enemy(15, 100, 120, 135, 1, 150, 0, 0, 0, 0, 0, 300, 0, -1, 0, 45, 95, 0, 1, 3000, 0, 20, 38, 35)  # raider
-enemy(16, 110, 130, 110, 1, 280, 55, 5, 2000, 300, 350, 6500, 0, -1, 0, 40, 115, 0, 1, 3200, 1, 22, 36, 40)  # grenadier
-enemy(17, 130, 140, 100, 1, 260, 60, 7, 1500, 300, 500, 7000, 0, 2, 20, 40, 130, 0, 1, 3400, 1, 23, 36, 45)  # homing caster
+enemy(10, 70, 135, 90, 1, 350, 60, 10, 3500, 200, 300, 7000, 0, -1, 0, 30, 70, 0, 0, 2000, 1, 22, 38, 30)  # sniper
+enemy(11, 90, 105, 100, 1, 300, 50, 12, 2200, 200, 350, 6000, 0, -1, 0, 30, 75, 0, 0, 2200, 1, 21, 38, 30)  # spreader
+enemy(12, 150, 100, 90, 1, 200, 0, 0, 0, 0, 0, 350, 0, -1, 0, 50, 110, 0, 1, 2500, 2, 20, 36, 50)  # shield bearer
+enemy(13, 120, 130, 100, 1, 300, 55, 4, 1800, 250, 400, 6500, 0, -1, 0, 40, 100, 0, 1, 2600, 1, 22, 36, 40)  # mortar
+enemy(14, 80, 120, 150, 2, 220, 45, 9, 2600, 250, 350, 6000, 0, -1, 0, 25, 90, 3, 0, 2800, 1, 21, 39, 30)  # scatter flyer
+enemy(15, 100, 145, 135, 1, 150, 0, 0, 0, 0, 0, 300, 0, -1, 0, 45, 95, 0, 1, 3000, 0, 20, 38, 35)  # raider
+enemy(16, 110, 165, 110, 1, 280, 55, 5, 2000, 300, 350, 6500, 0, -1, 0, 40, 115, 0, 1, 3200, 1, 22, 36, 40)  # grenadier
+enemy(17, 130, 180, 100, 1, 260, 60, 7, 1500, 300, 500, 7000, 0, 2, 20, 40, 130, 0, 1, 3400, 1, 23, 36, 45)  # homing caster
 enemy(18, 1000, 225, 100, 1, 0, 50, 0, 0, 0, 0, 3500, 0, -1, 0, 70, 1000, 0, 2, 0, 0, 28, 36, 250)  # heavy
-enemy(19, 1200, 200, 90, 1, 300, 60, 8, 0, 350, 200, 6000, 0, -1, 0, 70, 1100, 0, 2, 5000, 2, 24, 36, 250)  # laser heavy
-enemy(20, 1500, 180, 80, 1, 350, 65, 4, 1600, 400, 400, 7000, 0, -1, 0, 80, 1300, 0, 2, 6000, 2, 22, 36, 300)  # siege heavy
-enemy(21, 400, 150, 120, 1, 250, 50, 6, 0, 200, 0, 5000, 0, -1, 0, 50, 400, 0, 1, 4000, 2, 23, 37, 80)  # summoner
-enemy(22, 500, 160, 110, 1, 220, 55, 11, 1800, 300, 500, 6500, 0, -1, 0, 50, 450, 0, 1, 4200, 1, 23, 37, 90)  # warlock
-enemy(23, 650, 170, 100, 1, 260, 60, 8, 0, 350, 250, 6500, 0, -1, 0, 60, 550, 0, 2, 4500, 2, 24, 37, 100)  # sentinel
-enemy(24, 200, 100, 140, 2, 250, 40, 3, 2400, 250, 400, 5500, 0, 0, 30, 40, 170, 0, 1, 3500, 1, 21, 39, 50)  # aura drone
-enemy(25, 180, 130, 150, 1, 200, 50, 9, 2800, 250, 350, 6000, 0, -1, 0, 40, 160, 0, 1, 3600, 1, 26, 38, 45)  # howler
-enemy(26, 240, 150, 130, 1, 220, 55, 11, 2000, 300, 500, 6500, 0, 1, 25, 40, 200, 0, 1, 3800, 1, 27, 38, 55)  # shrieker
+enemy(19, 1200, 270, 90, 1, 300, 60, 8, 0, 350, 200, 6000, 0, -1, 0, 70, 1100, 0, 2, 5000, 2, 24, 36, 250)  # laser heavy
+enemy(20, 1500, 255, 80, 1, 350, 65, 4, 1600, 400, 400, 7000, 0, -1, 0, 80, 1300, 0, 2, 6000, 2, 22, 36, 300)  # siege heavy
+enemy(21, 400, 170, 120, 1, 250, 50, 6, 0, 200, 0, 5000, 0, -1, 0, 50, 400, 0, 1, 4000, 2, 23, 37, 80)  # summoner
+enemy(22, 500, 200, 110, 1, 220, 55, 11, 1800, 300, 500, 6500, 0, -1, 0, 50, 450, 0, 1, 4200, 1, 23, 37, 90)  # warlock
+enemy(23, 650, 225, 100, 1, 260, 60, 8, 0, 350, 250, 6500, 0, -1, 0, 60, 550, 0, 2, 4500, 2, 24, 37, 100)  # sentinel
+enemy(24, 200, 120, 140, 2, 250, 40, 3, 2400, 250, 400, 5500, 0, 0, 30, 40, 170, 0, 1, 3500, 1, 21, 39, 50)  # aura drone
+enemy(25, 180, 165, 150, 1, 200, 50, 9, 2800, 250, 350, 6000, 0, -1, 0, 40, 160, 0, 1, 3600, 1, 26, 38, 45)  # howler
+enemy(26, 240, 195, 130, 1, 220, 55, 11, 2000, 300, 500, 6500, 0, 1, 25, 40, 200, 0, 1, 3800, 1, 27, 38, 55)  # shrieker
 enemy(27, 20, 50, 170, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 30, 0, 0, 0, 0, 0, 0, 38, 10)  # swarm minion
 enemy(28, 35, 60, 150, 1, 150, 0, 0, 0, 0, 0, 300, 0, -1, 0, 30, 0, 0, 0, 0, 0, 20, 38, 10)  # biter minion
 enemy(29, 45, 70, 120, 2, 220, 40, 2, 2200, 250, 350, 5000, 0, -1, 0, 25, 0, 0, 0, 0, 1, 21, 39, 10)  # spitter minion
 # Boss bodies: hp% is of the boss area's HP base; attacks come from the boss's patterns.
 #       hp    atk spd st int stop kind shot muz life range ahd aura ap kb  exp  aim rc bias hit as ds cnt
 enemy(30, 3000, 155, 130, 1, 0, 75, 0, 0, 850, 300, 0, 0, -1, 0, 0, 3000, 10, 2, 0, 0, 25, 37, 0)
-enemy(31, 3200, 160, 125, 1, 0, 75, 0, 0, 900, 300, 0, 0, -1, 0, 0, 3200, 10, 2, 0, 0, 25, 37, 0)
-enemy(32, 3400, 165, 120, 1, 0, 80, 0, 0, 950, 300, 0, 0, -1, 0, 0, 3400, 10, 3, 0, 0, 25, 37, 0)
-enemy(33, 3600, 170, 115, 1, 0, 80, 0, 0, 900, 300, 0, 0, 2, 30, 0, 3600, 10, 3, 0, 0, 25, 37, 0)
-enemy(34, 3800, 175, 140, 1, 0, 75, 0, 0, 850, 300, 0, 0, -1, 0, 0, 3800, 10, 2, 0, 0, 25, 37, 0)
-enemy(35, 4000, 180, 130, 1, 0, 80, 0, 0, 1000, 300, 0, 0, -1, 0, 0, 4000, 10, 3, 0, 0, 25, 37, 0)
-enemy(36, 4500, 190, 135, 1, 0, 85, 0, 0, 1100, 300, 0, 0, 0, 40, 0, 4500, 10, 3, 0, 0, 25, 37, 0)
-enemy(37, 3000, 160, 140, 1, 0, 80, 0, 0, 1000, 300, 0, 0, -1, 0, 0, 3000, 10, 3, 0, 0, 25, 37, 0)
-enemy(38, 5000, 200, 145, 1, 0, 85, 0, 0, 1200, 300, 0, 0, 1, 40, 0, 5000, 10, 3, 0, 0, 25, 37, 0)
+enemy(31, 4200, 200, 125, 1, 0, 75, 0, 0, 900, 300, 0, 0, -1, 0, 0, 3200, 10, 2, 0, 0, 25, 37, 0)
+enemy(32, 5000, 210, 120, 1, 0, 80, 0, 0, 950, 300, 0, 0, -1, 0, 0, 3400, 10, 3, 0, 0, 25, 37, 0)
+enemy(33, 9000, 220, 115, 1, 0, 80, 0, 0, 900, 300, 0, 0, 2, 30, 0, 3600, 10, 3, 0, 0, 25, 37, 0)
+enemy(34, 7000, 230, 140, 1, 0, 75, 0, 0, 850, 300, 0, 0, -1, 0, 0, 3800, 10, 2, 0, 0, 25, 37, 0)
+enemy(35, 10000, 240, 130, 1, 0, 80, 0, 0, 1000, 300, 0, 0, -1, 0, 0, 4000, 10, 3, 0, 0, 25, 37, 0)
+enemy(36, 10500, 250, 135, 1, 0, 85, 0, 0, 1100, 300, 0, 0, 0, 40, 0, 4500, 10, 3, 0, 0, 25, 37, 0)
+enemy(37, 14000, 200, 140, 1, 0, 80, 0, 0, 1000, 300, 0, 0, -1, 0, 0, 3000, 10, 3, 0, 0, 25, 37, 0)
+enemy(38, 30000, 260, 145, 1, 0, 85, 0, 0, 1200, 300, 0, 0, 1, 40, 0, 5000, 10, 3, 0, 0, 25, 37, 0)
 
 ENEMY_HEADER = ["id", "hpPar", "atkPar", "moveID", "moveSpeed", "attackStance", "attackInterval",
                 "stopDistance", "attackKind", "shotSpeedX100", "muzzleHeightX100", "shotLifeX100",
@@ -106,7 +108,7 @@ M = {
     4: [(5, 100, 400, 100)],
     5: [(7, 100, 600, 60), (11, 120, 300, 40)],
     6: [(9, 100, 300, 60), (11, 100, 300, 40)],
-    7: [(10, 100, 400, 60), (11, 100, 300, 40)],
+    7: [(10, 100, 400, 35), (11, 100, 300, 65)],  # a long loop carries it off the lane
     8: [(8, 100, 300, 50), (11, 100, 300, 50)],
     9: [(11, 100, 400, 70), (2, 100, 80, 30)],
     10: [(11, 100, 500, 80), (13, 100, 100, 20)],
@@ -153,7 +155,7 @@ BOSS_NORMAL = {
         [(27, 50), (28, 30), (6, 20)], 10, 2, 4],
     2: [(0, 8, -1, -1, 20, 60), (9, 55, 1, 3500, 30, 90), 50, (11, 60, 2, 2500, 40, 150), 40,
         [(28, 40), (29, 40), (8, 20)], 9, 2, 4],
-    3: [(2, 55, 0, 3000, 30, 80), (4, 60, 1, 2500, 50, 120), 45, (6, 50, 0, 0, 0, 200), 35,
+    3: [(12, 55, 0, 3000, 30, 80), (8, 60, 1, 0, 50, 200), 45, (6, 50, 0, 0, 0, 200), 35,
         [(27, 60), (29, 30), (12, 10)], 12, 3, 5],
     4: [(10, 60, 0, 4500, 40, 80), (11, 55, 1, 3000, 35, 100), 50, (8, 70, 2, 0, 70, 220), 40,
         [(29, 50), (14, 30), (24, 20)], 9, 2, 4],
@@ -195,12 +197,18 @@ UNREAD2 = [(0, 5), (12, 7), (99, 37)]
 DROP = [(0, 28), (12, 39), (99, 9)]
 REF_DPS = [(0, 25), (12, 63), (99, 4856)]
 TOUGH = [(0, 195), (12, 980), (99, 10005)]
-HP_INF = [(0, 16000), (12, 23000), (99, 78500)]
-ATK_INF = [(0, 500), (12, 850), (99, 3175)]
-KILL_EXP_INF = [(0, 200), (12, 263), (99, 783)]
-DROP_INF = [(0, 24), (12, 24), (99, 15)]
+# the inferno's enemies and their numbers climb most between areas 12 and 45, while she fits the inferno's
+# gear and upgrades; from there to the end they rise slowly, about as her level does
+HP_INF = [(0, 16000), (12, 23000), (45, 58000), (99, 78500)]
+# inferno attack climbs fast after area 12, where the inferno's armour twins start to arrive
+ATK_INF = [(0, 500), (12, 850), (24, 2500), (99, 3175)]
+# the inferno pays her levels slowly until its last stretch (its kills pay far more than the normal
+# game's, and every level adds 5 % to her attack and HP)
+KILL_EXP_INF = [(0, 200), (12, 263), (80, 340), (99, 783)]
+# fewer inferno drops in its middle: every drop is gems for the workshop and a roll at a better rarity
+DROP_INF = [(0, 24), (12, 24), (45, 10), (99, 15)]
 REF_DPS_INF = [(0, 3895), (12, 5089), (99, 16780)]
-TOUGH_INF = [(0, 3875), (12, 5125), (99, 8090)]
+TOUGH_INF = [(0, 3875), (12, 5125), (45, 7400), (99, 8090)]
 INFERNO_BOSS = {0: 7, 12: 8, 24: 9, 36: 10, 48: 11, 60: 12, 72: 13, 85: 14, 99: 15}
 
 # When each wave enemy joins the areas (first, last).
@@ -209,32 +217,63 @@ WINDOW = {0: (0, 99), 1: (1, 99), 2: (3, 60), 3: (5, 70), 4: (2, 50), 5: (8, 99)
           14: (40, 99), 15: (45, 99), 16: (50, 99), 17: (55, 99), 18: (60, 99), 19: (70, 99), 20: (80, 99),
           21: (28, 99), 22: (48, 99), 23: (66, 99), 24: (38, 99), 25: (52, 99), 26: (62, 99)}
 FILLERS = (0, 1)  # cheap walkers close the gap to the area's exact toughness
+# Enemies an area sends, all waves together: a wave's time is mostly the walk in of its bodies, so the
+# late areas grow in toughness through tougher enemies rather than more of them.
+HEADS = [(1, 7), (12, 28), (30, 31), (60, 36), (99, 38)]
+HEADS_INF = [(0, 60), (99, 80)]
 
 
-def group_row(a, target, present_at):
-    present = [e for e, (lo, hi) in WINDOW.items() if lo <= present_at <= hi]
-    counts = [0] * 30
-    # newer enemies get a larger share; each present enemy at least one
-    weights = {e: 1.0 + 0.04 * (present_at - WINDOW[e][0]) ** 0.5 for e in present if e not in FILLERS}
-    budget = target * 0.75
-    total_w = sum(weights.values()) or 1.0
-    for e, w in weights.items():
-        counts[e] = max(1, int(budget * w / total_w / E[e][1]))
-    rest = target - sum(counts[e] * E[e][1] for e in range(30))
-    while rest < 160:  # leave room for at least one of each filler (any multiple of 5 from 155 fits)
-        big = max((e for e in range(30) if counts[e] > 0 and e not in FILLERS), key=lambda e: E[e][1])
-        counts[big] -= 1
-        rest += E[big][1]
-    # 30 x + 25 y = rest with x, y >= 1 (rest is a multiple of 5)
-    assert rest % 5 == 0, (a, rest)
-    best = None
-    for y in range(1, rest // 25 + 1):
-        if (rest - 25 * y) % 30 == 0 and rest - 25 * y >= 30:
+def walkers(rest):
+    """30 x + 25 y = rest with x, y >= 0, as even as it goes; None when no such pair exists."""
+    pair = None
+    for y in range(0, rest // 25 + 1):
+        if (rest - 25 * y) % 30 == 0:
             x = (rest - 25 * y) // 30
-            if best is None or abs(x - y) < abs(best[0] - best[1]):
-                best = (x, y)
-    assert best, (a, rest)
-    counts[0], counts[1] = best
+            if pair is None or abs(x - y) < abs(pair[0] - pair[1]):
+                pair = (x, y)
+    return pair
+
+
+def group_row(a, target, present_at, heads):
+    """Counts per enemy ID for one area: exactly `target` toughness in about `heads` enemies. Every
+    enemy whose window holds `present_at` comes at least once, newer ones a little more often; when
+    the head count is low for the toughness the share tilts towards the tougher enemies (fewer bodies
+    walking in make shorter waves), and walkers 0 and 1 close the last gap to the exact toughness."""
+    present = [e for e, (lo, hi) in WINDOW.items() if lo <= present_at <= hi and e not in FILLERS]
+    age = {e: 1.0 + 0.04 * (present_at - WINDOW[e][0]) ** 0.5 for e in present}
+
+    def fill(tilt):
+        want = {e: age[e] * E[e][1] ** tilt for e in present}
+        total = sum(want.values())
+        counts = {e: max(1, int((target - 150) * want[e] / total / E[e][1])) for e in present}
+        rest = target - sum(counts[e] * E[e][1] for e in present)
+        while rest < 100 and not walkers(rest):
+            big = max((e for e in present if counts[e] > 0), key=lambda e: (counts[e] > 1, E[e][1]))
+            counts[big] -= 1
+            rest += E[big][1]
+        # top up with the enemy furthest below its share until only a walkers' gap is left
+        while True:
+            fits = [e for e in present if E[e][1] <= rest - 100]
+            if not fits or rest < 200:
+                break
+            e = min(fits, key=lambda e: counts[e] * E[e][1] / want[e])
+            counts[e] += 1
+            rest -= E[e][1]
+        return counts, rest
+
+    best = None
+    for step in range(0, 31):
+        counts, rest = fill(step / 10)
+        n = sum(counts.values()) + rest // 28
+        if best is None or abs(n - heads) < best[0]:
+            best = (abs(n - heads), counts, rest)
+    _, chosen, rest = best
+    counts = [0] * 30
+    for e, n in chosen.items():
+        counts[e] = n
+    pair = walkers(rest)
+    assert pair, (a, rest)
+    counts[0], counts[1] = pair
     assert sum(counts[e] * E[e][1] for e in range(30)) == target
     return counts
 
@@ -259,8 +298,8 @@ def build_areas():
             g = [0] * 30
             g[0], g[9] = 4, 1
         else:
-            g = group_row(a, tough, a)
-        gi = group_row(a, tough_inf, min(99, 50 + a // 2))
+            g = group_row(a, tough, a, round(lin(HEADS, a)))
+        gi = group_row(a, tough_inf, 40 + a // 3, round(lin(HEADS_INF, a)))
         groups.append(g)
         groups_inf.append(gi)
         waves = 2 if a <= 12 else 2 + round(5 * (a - 12) / 87)
@@ -283,69 +322,151 @@ def build_areas():
 
 # ---------------------------------------------------------------------------------------------
 # Items. Kinds 0 … 12 main weapons, 13 … 24 sub weapons, 25 … 37 armour; 38 … 75 their stronger twins.
-# A weapon's "score" (attack growth x projectiles / interval) rises MAIN_GROWTH per kind so newer kinds are
+# A weapon's "score" (attack growth x projectiles / interval) rises from kind to kind so newer kinds are
 # worth keeping and keep up with the enemies; attack base is twice the growth, as on the first gun.
 # (The first column of MAIN and SUB is only the kind's place in the line; the score comes from the growth.)
-MAIN_GROWTH = 1.19
-SUB_GROWTH = 1.19
+# The step grows along the line (GROWTH_FIRST for the second kind, GROWTH_LAST for the last): an area's
+# enemies together rise about 8 % an area, and late in the road her level and the item levels add less
+# to that than early on, so the late kinds must carry more of it.
+GROWTH_FIRST = 1.28
+GROWTH_LAST = 1.6
+
+
+def kind_growth(k, kinds):
+    """Score of kind k relative to the first kind of a line of `kinds` kinds."""
+    g = 1.0
+    for j in range(1, k + 1):
+        g *= GROWTH_FIRST + (GROWTH_LAST - GROWTH_FIRST) * (j - 1) / (kinds - 2)
+    return g
+
+
 ARMOUR_GROWTH = 1.16
 #       name                  interval reload mag range shots kb spread delay tpl mode multi crit sound shield biasA biasS
+# (biasS is 0: nine fire-rate upgrades already halve the interval, and a bias would compound on every one.
+# Every range is at least 65 and the many-pellet guns spread at most 0.8: the shooters hold 35 … 75 ahead
+# of her, damage falls off fast beyond a gun's range, and the equip list compares damage per second
+# alone, so a gun that cannot reach them or misses with most pellets would be put on and stall.)
 MAIN = [
     (12.5, 20, 250, 60, 90, 1, 100, 0, 0, 0, 0, 0, 5, 17, 20, 0, 0),     # マンハンター
-    (13.25, 10, 220, 90, 75, 1, 50, 40, 0, 0, 0, 0, 3, 17, 10, 0, 10),   # クイックビー
+    (13.25, 10, 220, 90, 80, 1, 50, 40, 0, 0, 0, 0, 3, 17, 10, 0, 0),   # クイックビー
     (14.0, 45, 250, 45, 100, 3, 80, 10, 6, 0, 0, 0, 6, 12, 20, 10, 0),   # ウッドペッカー
-    (14.75, 8, 400, 150, 85, 1, 60, 60, 0, 0, 0, 0, 3, 12, 15, 0, 15),   # タイラント
-    (15.5, 60, 300, 8, 45, 6, 200, 150, 0, 0, 1, 0, 4, 21, 30, 15, 0),   # ストライカー
-    (16.25, 7, 230, 100, 70, 1, 50, 50, 0, 0, 0, 0, 3, 17, 10, 0, 20),   # クリスバレット
+    (14.75, 8, 400, 150, 85, 1, 60, 60, 0, 0, 0, 0, 3, 12, 15, 0, 0),   # タイラント
+    (15.5, 60, 300, 8, 70, 6, 200, 60, 0, 0, 1, 0, 4, 21, 30, 15, 0),   # ストライカー
+    (16.25, 7, 230, 100, 80, 1, 50, 50, 0, 0, 0, 0, 3, 17, 10, 0, 0),   # クリスバレット
     (17.0, 80, 350, 6, 110, 1, 300, 0, 0, 2, 0, 0, 5, 22, 80, 20, 0),    # グレネードランチャー
-    (17.75, 25, 150, 15, 95, 1, 150, 0, 0, 0, 0, 0, 12, 17, 25, 10, 10),  # ガバメント
-    (18.5, 6, 500, 200, 100, 1, 50, 50, 0, 0, 0, 0, 3, 12, 15, 0, 25),   # バレッジM2
-    (19.25, 35, 180, 8, 110, 1, 200, 0, 0, 1, 0, 0, 15, 21, 40, 20, 5),  # ディーグル
-    (20.0, 70, 200, 2, 35, 8, 300, 200, 0, 0, 1, 0, 5, 21, 30, 25, 0),   # ソードオフ
-    (20.75, 12, 250, 60, 100, 2, 80, 20, 3, 0, 0, 0, 6, 17, 20, 10, 15),  # ヴァルキリー
-    (21.5, 40, 220, 6, 120, 1, 250, 0, 0, 1, 0, 0, 20, 22, 50, 30, 10),  # マグナム
+    (17.75, 25, 150, 15, 95, 1, 150, 0, 0, 0, 0, 0, 12, 17, 25, 10, 0),  # ガバメント
+    (18.5, 6, 500, 200, 100, 1, 50, 50, 0, 0, 0, 0, 3, 12, 15, 0, 0),   # バレッジM2
+    (19.25, 35, 180, 8, 110, 1, 200, 0, 0, 1, 0, 0, 15, 21, 40, 20, 0),  # ディーグル
+    (20.0, 70, 200, 2, 65, 8, 300, 80, 0, 0, 1, 0, 5, 21, 30, 25, 0),   # ソードオフ
+    (20.75, 12, 250, 60, 100, 2, 80, 20, 3, 0, 0, 0, 6, 17, 20, 10, 0),  # ヴァルキリー
+    (21.5, 40, 220, 6, 120, 1, 250, 0, 0, 1, 0, 0, 20, 22, 50, 30, 0),  # マグナム
 ]
 #       score charge range shots kb spread delay kind mode multi crit sound shield biasA biasS
+# (ranges of at least 75 and spreads of at most 0.8, as for the main weapons, but for the fixed first kind)
 SUB = [
     (24, 250, 54, 12, 300, 100, 0, 0, 1, 0, 1, 19, 50, 0, 0),     # ミンチメーカー: twelve free projectiles
-    (25, 200, 60, 5, 150, 30, 8, 0, 0, 0, 3, 19, 40, 10, 0),      # レッドアサルト
+    (25, 200, 75, 5, 150, 30, 8, 0, 0, 0, 3, 19, 40, 10, 0),      # レッドアサルト
     (26, 150, 90, 1, 200, 0, 0, 1, 0, 10, 8, 20, 60, 0, 10),      # タクティカルアーム
     (27, 300, 80, 1, 400, 0, 0, 2, 0, 0, 5, 23, 150, 20, 0),      # タンクキラー
-    (28, 350, 60, 6, 300, 150, 0, 2, 1, 0, 4, 23, 80, 15, 0),     # ビッグマウス
+    (28, 350, 75, 6, 300, 80, 0, 2, 1, 0, 4, 23, 80, 15, 0),     # ビッグマウス
     (29, 250, 80, 3, 150, 50, 10, 3, 0, 0, 5, 20, 50, 0, 15),     # コマンドライン
-    (30, 100, 70, 1, 150, 0, 0, 1, 0, 10, 25, 20, 40, 10, 10),    # ライトアサシン
+    (30, 100, 80, 1, 150, 0, 0, 1, 0, 10, 25, 20, 40, 10, 10),    # ライトアサシン
     (31, 400, 150, 1, 500, 0, 0, 1, 0, 15, 10, 23, 120, 25, 0),   # ロングキャノン
     (32, 300, 90, 4, 300, 40, 10, 2, 0, 0, 5, 23, 90, 15, 5),     # ロケットスター
-    (33, 150, 60, 8, 150, 120, 0, 0, 1, 0, 4, 19, 40, 0, 20),     # クイックブラスター
+    (33, 150, 75, 8, 150, 80, 0, 0, 1, 0, 4, 19, 40, 0, 20),     # クイックブラスター
     (34, 350, 100, 10, 150, 80, 5, 3, 0, 0, 6, 20, 60, 10, 10),   # ホットショット
-    (35, 300, 70, 16, 200, 160, 0, 0, 1, 0, 3, 19, 100, 20, 0),   # ガーディアン
+    (35, 300, 80, 16, 200, 80, 0, 0, 1, 0, 3, 19, 100, 20, 0),   # ガーディアン
 ]
 # armour: HP growth rises ARMOUR_GROWTH per kind; ability sets cycle 0 … 3
 ARMOUR_KINDS = 13
 
 
-def item_rows():
+# The twins are the inferno's finds. Every twin between the first (a keepsake) and the last outclasses
+# the whole normal line of its category as the normal game drops it, rising TWIN_STEP + TWIN_RISE over
+# the line from the best normal kind at the end of the normal game. They are finished weapons: their
+# attack (or HP) comes from the base, with the kind's own growth per item level on top, so the
+# inferno's high item levels add little; otherwise those levels alone (21 … 63 against 22 at the end of
+# the normal game) would carry her through the inferno. The last twin keeps the kind's own base and
+# growth; the generation bonus alone makes it 2.3 x (sub weapons 2.4 x, armour 2.54 x) its kind, and it
+# closes the road.
+TWIN_STEP = 0.05  # the first inferno twin over the best normal kind
+TWIN_RISE = 0.25
+
+
+def item_value(base, up, level, area):
+    """An item's attack (or HP) before rarity and bonus, as item generation makes it."""
+    return base / 100 + up / 100 * level / (area * 0.005 + 2.5)
+
+
+def twin_columns(i, rows):
+    """(base, growth) of the twin of kind i."""
+    first = 0 if i < 13 else 13 if i < 25 else 25
+    n = len(MAIN) if i < 13 else len(SUB) if i < 25 else ARMOUR_KINDS
+    k = i - first
+    bc, gc = (16, 17) if i >= 25 else (0, 1)
+    base, growth = rows[i][bc], rows[i][gc]
+    if k == 0:
+        return round(base * 1.6), round(growth * 1.6)  # the first twin is a keepsake
+    if k == n - 1:
+        return base, growth
+    bonus = 1 + twin_bonus(i) / 100
+    best = rows[first + n - 1]
+    # where the twins drop: armour early in the inferno (item level about 26), guns all through it (40)
+    level, area = (26, 12) if i >= 25 else (40, 45)
+    # the best normal kind as the normal game's last areas drop it (item level 22)
+    best_value = item_value(best[bc], best[gc], 22, 99)
+    per_use = (lambda r: r[9] / r[2]) if i < 13 else (lambda r: r[9] / r[3]) if i < 25 else (lambda r: 1)
+    target = best_value * per_use(best) / per_use(rows[i]) * (1 + TWIN_STEP + TWIN_RISE * k / (n - 2))
+    twin_base = 100 * (target / bonus - growth / 100 * level / (area * 0.005 + 2.5))
+    return max(base, round(twin_base)), growth
+
+
+def twin_bonus(i):
+    return 130 if i < 13 else 140 if i < 25 else 130 + 2 * (i - 25)
+
+
+def item_score(row, mission):
+    """What the equip list compares, for an item dropped at `mission` (difficulty 2, or the inferno from
+    mission 100): damage per second of a main weapon, damage of a charge per second of charging for a
+    sub weapon, HP for armour, generation bonus in."""
+    level = (mission - 100) * 0.425 + 21 if mission >= 100 else mission / 5 + 3
+    area = mission - 100 if mission >= 100 else mission
+    bonus = 1 + row[20] / 100
+    cols = (16, 17) if row[8] == 2 else (0, 1)
+    value = item_value(row[cols[0]], row[cols[1]], level, area) * bonus
+    if row[8] == 0:
+        return value * row[9] / row[2]
+    if row[8] == 1:
+        return value * row[9] / row[3]
+    return value
+
+
+def base_rows():
     rows = []
     for k, m in enumerate(MAIN):
         score, interval, reload, mag, rng, shots, kb, spread, delay, tpl, mode, multi, crit, snd, shield, ba, bs = m
-        up = round(12.5 * MAIN_GROWTH**k * interval / shots) if k else 250
+        up = round(12.5 * kind_growth(k, len(MAIN)) * interval / shots) if k else 250
         rows.append([2 * up, up, interval, reload, mag, rng, -1, k, 0, shots, kb, spread, delay, tpl, mode,
                      multi, 0, 0, 0, crit, 0, snd, shield, ba, bs])
     for j, s in enumerate(SUB):
         score, charge, rng, shots, kb, spread, delay, kind, mode, multi, crit, snd, shield, ba, bs = s
-        up = round(24 * SUB_GROWTH**j * charge / shots) if j else 500
+        up = round(24 * kind_growth(j, len(SUB)) * charge / shots) if j else 500
         rows.append([2 * up, up, 0, charge, 0, rng, -1, 13 + j, 1, shots, kb, spread, delay, kind, mode,
                      multi, 0, 0, 0, crit, 0, snd, shield, ba, bs])
     for j in range(ARMOUR_KINDS):
         up = round(2500 * ARMOUR_GROWTH**j / 10) * 10
         rows.append([0, 0, 0, 0, 0, 0, j % 4, 25 + j, 2, 0, 0, 0, 0, 0, 0, 0, 2 * up, up, 0, 0, 0, -1, 0, 0, 0])
-    # the stronger twins: 1.6 x attack (or HP) base and growth, plus the generation bonus of column 20
+    return rows
+
+
+def item_rows():
+    rows = base_rows()
+    # the stronger twins: base and growth of twin_columns, plus the generation bonus of column 20
     for i in range(38):
         r = list(rows[i])
-        cat = r[8]
-        for c in (0, 1, 16, 17):
-            r[c] = round(r[c] * 1.6)
-        r[20] = 130 if cat == 0 else 140 if cat == 1 else 130 + 2 * (i - 25)
+        cols = (16, 17) if i >= 25 else (0, 1)
+        r[cols[0]], r[cols[1]] = twin_columns(i, rows)
+        r[20] = twin_bonus(i)
         rows.append(r)
     return rows
 
@@ -360,18 +481,30 @@ DROP_HEADER = ["itemID", "firstMission", "baseWeight", "growth", "cap", "fadeMis
 
 def drop_rows():
     """Each category is a sequence of 26 kinds (13 or 12 base kinds, then their twins); a kind enters at
-    its mission, grows to its cap, and starts fading 4 missions after the next kind enters."""
+    its mission, grows to its cap, and starts fading 4 missions after the first later kind that beats it
+    enters. The base kinds enter evenly over missions 0 … 92 (the normal game); the gun twins do the same
+    over the inferno (missions 100 … 192), so the inferno has new guns to find all the way, and the last
+    one drops only in the inferno's last four areas (196 on); the armour twins come at 100, 102, … 124 (the last
+    armour twin enters at 124)."""
     rows = [None] * 76
+    items = item_rows()
     for ids in (list(range(0, 13)), list(range(13, 25)), list(range(25, 38))):
         n = len(ids)
         entries = [round(k * 92 / (n - 1)) for k in range(n)]
         twins = [i + 38 for i in ids]
-        entries += [100 + 2 * k for k in range(n)]
+        if ids[0] == 25:
+            entries += [100 + 2 * k for k in range(n)]
+        else:
+            # the last gun twin, 2.3 x the best normal gun, is the find of the inferno's last areas
+            entries += [100 + round(k * 92 / (n - 2)) for k in range(n - 1)] + [196]
         seq = ids + twins
         for pos, item in enumerate(seq):
             twin = pos >= n
             first = entries[pos]
-            fade = entries[pos + 1] + 4 if pos + 1 < len(seq) else 10000
+            # each compared where it enters the drop lists
+            score = item_score(items[item], first)
+            better = [q for q in range(pos + 1, len(seq)) if item_score(items[seq[q]], entries[q]) > score]
+            fade = entries[better[0]] + 4 if better else 10000
             if twin:
                 rows[item] = [item, first, 0, 58, 700, fade, 58 if fade < 10000 else 0]
             else:

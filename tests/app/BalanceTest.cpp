@@ -87,7 +87,8 @@ TEST(BalanceOrderTest, EveryBattleOnceInTheOrderTheAreaSelectOpensThem) {
         const BalanceCell& c = order[k];
         if (c.boss >= 0) {
             EXPECT_TRUE(bosses.insert(c.boss).second) << c.Name();
-            EXPECT_EQ(c.difficulty, 2) << c.Name();
+            // The boss list's plates are fought on difficulty 2; bosses 7 … 15 only ever as inferno areas.
+            EXPECT_EQ(c.difficulty, c.boss >= kBossFirstInferno ? 3 : 2) << c.Name();
             EXPECT_EQ(c.area, EnemyData::BossDatas(c.boss, kBossArea)) << c.Name();
             EXPECT_EQ(c.BossOfBattle(), c.boss);
             // Only the boss list's own plates are part of the progression.
@@ -104,7 +105,13 @@ TEST(BalanceOrderTest, EveryBattleOnceInTheOrderTheAreaSelectOpensThem) {
     EXPECT_EQ(bosses.size(), 16u);
     for (std::size_t k = 0; k < order.size(); ++k) {
         const BalanceCell& c = order[k];
-        if (c.boss >= 0) {
+        if (c.boss >= kBossFirstInferno) {
+            // the probe starts from where the inferno area itself starts
+            ASSERT_LT(k + 1, order.size()) << c.Name();
+            EXPECT_EQ(order[k + 1].area, c.area) << c.Name() << " comes just before its inferno area";
+            EXPECT_EQ(order[k + 1].difficulty, 3) << c.Name();
+            EXPECT_EQ(order[k + 1].BossOfBattle(), c.boss) << c.Name() << " is that area's battle";
+        } else if (c.boss >= 0) {
             EXPECT_GT(k, at[std::make_pair(c.area, 2)]) << c.Name() << " comes after its area";
             if (c.area + 1 < 100) {
                 EXPECT_LT(k, at[std::make_pair(c.area + 1, 0)]) << c.Name() << " comes before the next area";

@@ -40,6 +40,14 @@ struct Seen {
     bool cleared = false;
 };
 
+// Whether one of the boss's attack patterns is the summon.
+bool Summons(int boss) {
+    for (int pattern = 0; pattern < 3; ++pattern)
+        if (EnemyData::BossDatas(boss, BossPatternCol(pattern, kBossAttackKind)) == kEnemyAttackMinions)
+            return true;
+    return false;
+}
+
 EnemyScript* Boss() {
     std::vector<EnemyScript*> all;
     Engine::Get().FindObjectsOfType(all);
@@ -161,13 +169,61 @@ TEST_P(BossBattlesTest, TheBotReadsFightsAndClearsIt) {
     EXPECT_FALSE(event);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bosses, BossBattlesTest, ::testing::ValuesIn(AllBossBattles()),
-                         [](const auto& info) {
-                             const Battle& b = info.param;
-                             return (b.difficulty == 3 ? "inferno_area" + std::to_string(b.area) + "_"
-                                                       : std::string()) +
-                                    "boss" + std::to_string(b.boss);
-                         });
+// The summon pattern, called at a moment the test chooses: whether the fight's dice ever pick it,
+// and whether the field has room then, is the balance's business.
+class BossSummonTest : public BossBattlesTest {};
+
+TEST_P(BossSummonTest, TheSummonCallsTheBattlesMinionsUpToTheCap) {
+    const int boss = GetParam().boss;
+    const int cap = EnemyData::BossDatas(boss, kBossMaxMinions);
+    const int attempts = EnemyData::BossDatas(boss, kBossMinionAttempts);
+    ASSERT_GT(cap, 1);
+    ASSERT_GT(attempts, 0);
+    Engine::Get().LoadScene("Game");
+    EnemyScript* summoner = nullptr;
+    for (long i = 0; i < long(120 / kDt) && !summoner; ++i) {
+        Engine::Get().Frame(kDt);
+        if (GlobalParam::nowStep == STEP::GAME) summoner = Boss();
+    }
+    ASSERT_NE(summoner, nullptr) << "the fight never began";
+    // Nobody falls while the test counts heads.
+    GlobalParam::MaxHP = GlobalParam::HP = 1'000'000'000;
+    GlobalParam::ATK = GlobalParam::skillParam[1] = 1;
+    const auto summon = [&] {
+        const int before = GlobalParam::enemyNum;
+        summoner->DeadEnemyInstance();
+        for (int i = 0; i < 10; ++i)
+            Engine::Get().Frame(kDt);
+        return before;
+    };
+    for (int call = 0; call < cap && GlobalParam::enemyNum < cap; ++call) {
+        const int before = summon();
+        EXPECT_EQ(summoner->instanceDeadEnemyCount, std::min(attempts, cap - before)) << "call " << call;
+        EXPECT_GT(GlobalParam::enemyNum, before) << "call " << call;
+        EXPECT_LE(GlobalParam::enemyNum, cap) << "minions past their cap";
+    }
+    ASSERT_EQ(GlobalParam::enemyNum, cap);
+    summon();
+    EXPECT_EQ(summoner->instanceDeadEnemyCount, 0) << "a full field calls nobody";
+    EXPECT_EQ(GlobalParam::enemyNum, cap);
+}
+
+std::vector<Battle> SummoningBossBattles() {
+    std::vector<Battle> some;
+    for (const Battle& b : AllBossBattles())
+        if (Summons(b.boss)) some.push_back(b);
+    return some;
+}
+
+std::string BattleName(const ::testing::TestParamInfo<Battle>& info) {
+    const Battle& b = info.param;
+    return (b.difficulty == 3 ? "inferno_area" + std::to_string(b.area) + "_" : std::string()) + "boss" +
+           std::to_string(b.boss);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bosses, BossSummonTest, ::testing::ValuesIn(SummoningBossBattles()), BattleName);
+
+INSTANTIATE_TEST_SUITE_P(Bosses, BossBattlesTest, ::testing::ValuesIn(AllBossBattles()), BattleName);
 
 }  // namespace
 }  // namespace lanehop

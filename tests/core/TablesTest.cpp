@@ -487,8 +487,10 @@ TEST(TablesTest, DropList) {
 }
 
 // A player who clears each area at the three normal difficulties in order, keeps the best rarity-1 main
-// weapon and armour that the area drops at difficulty 2, and levels up from what those clears pay.
-// Against difficulty 0 of the next area she must keep pace with the reference damage and survive hits.
+// weapon and armour that the area drops at difficulty 2, and levels up from the kills of those clears
+// (a battle pays experience per kill only; the clear experience of column 1 is the result window's,
+// which no battle opens). Against difficulty 0 of the next area she must keep pace with the reference
+// damage and survive hits, and difficulty 2 must not fall to a few seconds of shooting.
 TEST(TablesTest, DroppedEquipmentKeepsUpWithTheAreas) {
     const IntTable& area = GameData::AreaData;
     const IntTable& item = ItemData::ItemDatas;
@@ -523,9 +525,14 @@ TEST(TablesTest, DroppedEquipmentKeepsUpWithTheAreas) {
         const double hp = bestArmour * (1 + 0.05 * level);
         const double ref = area(a, kAreaRefDps);
         EXPECT_GE(dps, 0.8 * ref) << "area " << a << ": the kept gun falls behind";
-        EXPECT_LE(dps, 2.5 * ref) << "area " << a << ": the kept gun makes the area trivial";
         const double totalHP = double(area(a, kAreaEnemyHP)) * area(a, kAreaToughness) / 100.0;
         EXPECT_LE(totalHP / dps / area(a, kAreaWaveCount), 40.0) << "area " << a << ": seconds per wave";
+        // Not an upper bound on the reference column: that column is the emergency clock's, fixed at
+        // 4856 on area 99, whose fixed enemies need some 40000 to be cleared in two minutes (the balance
+        // report: a wave's time is mostly the walk in of its enemies). Trivial is a wave of difficulty 2
+        // that falls to less than two seconds of shooting.
+        EXPECT_GE(totalHP * 2.2 / dps / area(a, kAreaWaveCount), 2.0)
+            << "area " << a << ": the kept gun makes the area trivial";
         int hardestHit = 0;
         for (int id = 0; id < kGroupCols; ++id) {
             if (groups(a, id) > 0)
@@ -533,7 +540,6 @@ TEST(TablesTest, DroppedEquipmentKeepsUpWithTheAreas) {
         }
         EXPECT_GE(hp, 4.0 * hardestHit) << "area " << a << ": the kept armour falls to a few hits";
         for (int d = 0; d < 3; ++d) {
-            exp += area(a, kAreaClearExp);
             for (int id = 0; id < kGroupCols; ++id) {
                 const int kill =
                     static_cast<int>(static_cast<int>(enemy(id, kEnemyExpPar) * area(a, kAreaKillExp) /

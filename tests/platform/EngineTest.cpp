@@ -1,6 +1,7 @@
 // The engine contract: frame order, lifecycle, scheduled calls, routines, fixed steps, scene loads.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ public:
     bool destroySelfInUpdate = false;
     bool spawnInUpdate = false;
     int updates = 0;
+    std::function<void()> onUpdate;
 
     void Awake() override { g_log.push_back(tag + ".Awake"); }
     void OnEnable() override { g_log.push_back(tag + ".OnEnable"); }
@@ -32,6 +34,7 @@ public:
             spawnInUpdate = false;
             Instantiate("Spawned", Vector3(0), QuaternionIdentity());
         }
+        if (onUpdate) onUpdate();
     }
     void LateUpdate() override { g_log.push_back(tag + ".LateUpdate"); }
     void OnDisable() override { g_log.push_back(tag + ".OnDisable"); }
@@ -40,16 +43,41 @@ public:
     Routine Waits(WaitKind kind, float s) {
         for (;;) {
             switch (kind) {
-                case WaitKind::Scaled: co_await WaitForSeconds(s); break;
-                case WaitKind::Unscaled: co_await WaitForSecondsRealtime(s); break;
-                case WaitKind::EndOfFrame: co_await WaitForEndOfFrame(); break;
-                case WaitKind::FixedUpdate: co_await WaitForFixedUpdate(); break;
-                default: co_await NextFrame(); break;
+                case WaitKind::Scaled:
+                    co_await WaitForSeconds(s);
+                    break;
+                case WaitKind::Unscaled:
+                    co_await WaitForSecondsRealtime(s);
+                    break;
+                case WaitKind::EndOfFrame:
+                    co_await WaitForEndOfFrame();
+                    break;
+                case WaitKind::FixedUpdate:
+                    co_await WaitForFixedUpdate();
+                    break;
+                default:
+                    co_await NextFrame();
+                    break;
             }
             g_log.push_back(tag + ".routine");
         }
     }
     static void Register(Operations& ops) { ops.Add("Ping", &Recorder::Ping); }
+};
+
+// A component with no callbacks of its own, and one that also has an interface.
+class Plain : public Component {
+    LANEHOP_COMPONENT(Plain)
+public:
+    static void Register(Operations&) {}
+};
+struct Marker {
+    virtual ~Marker() = default;
+};
+class Marked final : public Plain, public Marker {
+    LANEHOP_COMPONENT(Marked)
+public:
+    static void Register(Operations&) {}
 };
 
 class EngineTest : public ::testing::Test {
@@ -113,13 +141,100 @@ TEST_F(EngineTest, DestroyingItselfInUpdateAndSpawningInUpdate) {
     g_log.clear();
     e.Frame(0.016);
     // The spawned object wakes at once but updates from the next frame; "a" goes at the frame's end.
-    EXPECT_EQ(g_log, (std::vector<std::string>{"r.Start", "b.Start", "r.Update", "b.Update", "s.Awake", "s.OnEnable",
-                                               "b.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"r.Start", "b.Start", "r.Update", "b.Update", "s.Awake",
+                                               "s.OnEnable", "b.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
     g_log.clear();
     e.Frame(0.016);
     EXPECT_EQ(Count("s.Start"), 1);
     EXPECT_EQ(Count("s.Update"), 1);
     EXPECT_EQ(Count("r.Update"), 0);
+}
+
+TEST_F(EngineTest, ComponentsSwitchedDuringAPassKeepTheirPlaceInCreationOrder) {
+    auto make = [&](const char* tag) -> Recorder& {
+        Recorder& r = e.CreateObject(tag).AddComponent<Recorder>();
+        r.tag = tag;
+        return r;
+    };
+    Recorder& x = make("x");
+    Recorder& a = make("a");
+    Recorder& b = make("b");
+    Recorder& c = make("c");
+    Recorder& d = make("d");
+    e.Frame(0.016);
+    x.SetEnabled(false);
+    d.gameObject().SetActive(false);
+    // While the pass is at a: an earlier one comes back, a later one comes back, one goes, one
+    // goes and comes back.
+    a.onUpdate = [&] {
+        x.SetEnabled(true);
+        d.gameObject().SetActive(true);
+        c.SetEnabled(false);
+        b.SetEnabled(false);
+        b.SetEnabled(true);
+    };
+    auto updates = [&] {
+        std::vector<std::string> u;
+        for (const std::string& s : g_log)
+            if (s.ends_with(".Update")) u.push_back(s);
+        return u;
+    };
+    g_log.clear();
+    e.Frame(0.016);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"a.Update", "b.Update", "d.Update"}));
+    g_log.clear();
+    e.Frame(0.016);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"x.Update", "a.Update", "b.Update", "d.Update"}));
+    // Gone during the pass: skipped at once, and never walked again after it is freed.
+    a.onUpdate = nullptr;
+    bool gone = false;
+    b.onUpdate = [&] {
+        if (!gone) Destroy(d.gameObject());
+        gone = true;
+    };
+    g_log.clear();
+    e.Frame(0.016);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"x.Update", "a.Update", "b.Update"}));
+    c.SetEnabled(true);
+    g_log.clear();
+    e.Frame(0.016);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"x.Update", "a.Update", "b.Update", "c.Update"}));
+}
+
+TEST_F(EngineTest, ComponentsAreFoundByTypeInCreationOrder) {
+    Plain& p1 = e.CreateObject("p1").AddComponent<Plain>();
+    Plain& p2 = e.CreateObject("p2").AddComponent<Plain>();
+    Marked& m = e.CreateObject("m").AddComponent<Marked>();
+    std::vector<Plain*> plains;
+    e.FindObjectsOfType(plains);
+    EXPECT_EQ(plains, (std::vector<Plain*>{&p1, &p2, &m}));
+    Destroy(p2.gameObject());
+    EXPECT_EQ(e.FindObjectOfType<Marked>(), &m);
+    e.Frame(0.016);
+    Plain& p3 = e.CreateObject("p3").AddComponent<Plain>();
+    p1.gameObject().SetActive(false);
+    plains.clear();
+    e.FindObjectsOfType(plains);
+    EXPECT_EQ(plains, (std::vector<Plain*>{&m, &p3})) << "inactive and destroyed ones are not found";
+    plains.clear();
+    e.FindObjectsOfType(plains, true);
+    EXPECT_EQ(plains, (std::vector<Plain*>{&p1, &m, &p3}));
+    EXPECT_EQ(e.FindObjectOfType<Plain>(), &m);
+    EXPECT_EQ(e.FindObjectOfType<Plain>(true), &p1);
+    std::vector<Marker*> marked;
+    e.FindObjectsOfType(marked);
+    EXPECT_EQ(marked, (std::vector<Marker*>{static_cast<Marker*>(&m)}));
+    EXPECT_EQ(e.FindObjectOfType<Recorder>(), nullptr);
+    // A component switched on and off many times keeps taking part as itself.
+    for (int i = 0; i < 5; ++i) {
+        p3.SetEnabled(i % 2 == 0);
+        e.Frame(0.016);
+    }
+    EXPECT_EQ(e.FindObjectOfType<Plain>(), &m);
+    Engine::Reset();
+    EXPECT_EQ(e.FindObjectOfType<Plain>(true), nullptr);
+    Plain& again = e.CreateObject("again").AddComponent<Plain>();
+    EXPECT_EQ(e.FindObjectOfType<Plain>(), &again);
 }
 
 TEST_F(EngineTest, TimeScaleZeroFreezesScaledTimeOnly) {
@@ -134,14 +249,16 @@ TEST_F(EngineTest, TimeScaleZeroFreezesScaledTimeOnly) {
     r.Invoke("Ping", 0.05f);
     Time::timeScale = 0;
     g_log.clear();
-    for (int i = 0; i < 30; ++i) e.Frame(0.02);
+    for (int i = 0; i < 30; ++i)
+        e.Frame(0.02);
     EXPECT_EQ(Count("r.Ping"), 0);
     EXPECT_EQ(Count("scaled.routine"), 0);
     EXPECT_EQ(Count("r.FixedUpdate"), 0);
     EXPECT_EQ(Count("unscaled.routine"), 6);
     EXPECT_TRUE(r.IsInvoking("Ping"));
     Time::timeScale = 1;
-    for (int i = 0; i < 5; ++i) e.Frame(0.02);
+    for (int i = 0; i < 5; ++i)
+        e.Frame(0.02);
     EXPECT_EQ(Count("r.Ping"), 1);
     EXPECT_EQ(Count("scaled.routine"), 1);
 }
@@ -150,12 +267,14 @@ TEST_F(EngineTest, CancelInvokeAndIndependentSchedules) {
     auto& r = e.CreateObject("a").AddComponent<Recorder>();
     r.Invoke("Ping", 0.1f);
     r.Invoke("Ping", 0.2f);
-    for (int i = 0; i < 6; ++i) e.Frame(0.02);
+    for (int i = 0; i < 6; ++i)
+        e.Frame(0.02);
     EXPECT_EQ(Count("r.Ping"), 1);
     EXPECT_TRUE(r.IsInvoking("Ping"));
     r.CancelInvoke("Ping");
     EXPECT_FALSE(r.IsInvoking("Ping"));
-    for (int i = 0; i < 10; ++i) e.Frame(0.02);
+    for (int i = 0; i < 10; ++i)
+        e.Frame(0.02);
     EXPECT_EQ(Count("r.Ping"), 1);
 }
 
@@ -170,7 +289,8 @@ TEST_F(EngineTest, RoutineOfDestroyedOrDisabledComponentNeverResumes) {
     r.SetEnabled(true);
     r.StartCoroutine(r.Waits(WaitKind::Scaled, 0.05f));
     Destroy(go);
-    for (int i = 0; i < 10; ++i) e.Frame(0.02);
+    for (int i = 0; i < 10; ++i)
+        e.Frame(0.02);
     EXPECT_EQ(Count("r.routine"), 1);
     EXPECT_EQ(e.LiveRoutineCount(), 0u);
 }
@@ -187,7 +307,8 @@ TEST_F(EngineTest, FixedStepsPerFrame) {
         e.CreateObject("a").AddComponent<Recorder>();
         e.Frame(0.0);  // Start runs; fixed steps count from here
         g_log.clear();
-        for (int i = 0; i < frames; ++i) e.Frame(frame);
+        for (int i = 0; i < frames; ++i)
+            e.Frame(frame);
         EXPECT_EQ(Count("r.FixedUpdate"), steps) << "frame time " << frame;
     }
 }
@@ -202,7 +323,8 @@ TEST_F(EngineTest, WaitForFixedUpdateResumesAfterEachStep) {
 }
 
 TEST_F(EngineTest, SceneLoadKeepsObjectsMarkedToOutliveIt) {
-    e.RegisterScene("One", [] { Engine::Get().CreateObject("fromOne").AddComponent<Recorder>().tag = "one"; });
+    e.RegisterScene("One",
+                    [] { Engine::Get().CreateObject("fromOne").AddComponent<Recorder>().tag = "one"; });
     e.RegisterScene("Two", [] { Engine::Get().CreateObject("fromTwo"); });
     e.LoadScene("One");
     e.Frame(0.016);

@@ -22,6 +22,7 @@
 #include "platform/SceneRendering.h"
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
+#include "presentation/CameraRig.h"
 #include "scenes/Scenes.h"
 
 namespace lanehop {
