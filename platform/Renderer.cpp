@@ -37,32 +37,13 @@ layout(location = 3) in vec4 iM2;
 layout(location = 4) in vec4 iM3;
 layout(location = 5) in vec4 iColor;
 layout(location = 6) in vec4 iParams;
+layout(location = 7) in vec3 aNormal;
+layout(location = 8) in vec3 iN0;
+layout(location = 9) in vec3 iN1;
+layout(location = 10) in vec3 iN2;
 uniform mat4 uViewProj;
 uniform vec3 uEye;
 uniform float uFogDensity;
-out vec3 vWorld;
-out float vFog;
-flat out vec4 vColor;
-flat out vec4 vParams;
-void main() {
-    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    // The fog's share at the corners, blended across the face: the fog grows too slowly over a
-    // part for the difference to show, and a pixel is spared its exponential.
-    vFog = clamp(exp(-uFogDensity * length(uEye - w.xyz)), 0.0, 1.0);
-    vColor = iColor;
-    vParams = iParams;
-    gl_Position = uViewProj * w;
-}
-)";
-
-// Flat shading from the face itself (screen-space derivatives), so meshes need no normals.
-const char* kMeshFs = R"(#version 330 core
-in vec3 vWorld;
-in float vFog;
-flat in vec4 vColor;
-flat in vec4 vParams;
-uniform vec3 uEye;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -70,27 +51,41 @@ uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uRimColor;
 uniform vec3 uFogColor;
-out vec4 outColor;
+out vec4 vShade;
+// Faces are flat and lit by far lights, so a face's light is the same all over it but for the rim
+// and the fog, which change too slowly across a part to show: all of it is worked out at the
+// corners, and a pixel only takes its blend.
 void main() {
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    vec3 v = normalize(uEye - vWorld);
-    float facing = dot(n, v);
+    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    vec3 toEye = uEye - w.xyz;
+    float dist = length(toEye);
+    vec3 n = mat3(iN0, iN1, iN2) * aNormal;
+    n *= inversesqrt(max(dot(n, n), 1e-24));
+    float facing = dot(n, toEye) / max(dist, 1e-6);
     if (facing < 0.0) {
         n = -n;
         facing = -facing;
     }
     vec3 c;
-    if (vParams.x > 0.5) {
-        c = vColor.rgb * 1.2;
+    if (iParams.x > 0.5) {
+        c = iColor.rgb * 1.2;
     } else {
         float sun = max(dot(n, -uLightDir), 0.0);
         vec3 hemi = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * 0.45;
         float edge = 1.0 - facing;
-        float rim = edge * edge * edge * vParams.y;
-        c = vColor.rgb * (uAmbient + hemi + uLightColor * sun * 0.85) + uRimColor * rim * 0.7;
+        float rim = edge * edge * edge * iParams.y;
+        c = iColor.rgb * (uAmbient + hemi + uLightColor * sun * 0.85) + uRimColor * rim * 0.7;
     }
-    outColor = vec4(mix(uFogColor, c, vFog), vColor.a);
+    float fog = clamp(exp(-uFogDensity * dist), 0.0, 1.0);
+    vShade = vec4(mix(uFogColor, c, fog), iColor.a);
+    gl_Position = uViewProj * w;
 }
+)";
+
+const char* kMeshFs = R"(#version 330 core
+in vec4 vShade;
+out vec4 outColor;
+void main() { outColor = vShade; }
 )";
 
 const char* kSkyVs = R"(#version 330 core
@@ -544,31 +539,43 @@ bool Renderer::Impl::InitScene(std::string& error) {
 
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(kMeshes, instanceVbo.data());
-    std::vector<Vector3> tris, corners;
+    std::vector<Vector3> tris;
+    std::vector<MeshCorner> corners;
     std::vector<GLushort> indices;
     for (int k = 0; k < kMeshes; ++k) {
         BuildPrimitive(Primitive(k % kPrimitiveCount), tris, k >= kPrimitiveCount);
         corners.clear();
         indices.clear();
-        std::map<std::array<float, 3>, GLushort> seen;
-        for (const Vector3& c : tris) {
-            auto [it, added] = seen.emplace(std::array<float, 3>{c.x, c.y, c.z}, GLushort(corners.size()));
-            if (added) corners.push_back(c);
-            indices.push_back(it->second);
+        // A corner is shared by the triangles of one face only: each face carries its own normal.
+        std::map<std::array<float, 6>, GLushort> seen;
+        for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
+            Vector3 n = glm::cross(tris[t + 1] - tris[t], tris[t + 2] - tris[t]);
+            n = glm::length(n) > 1e-12f ? glm::normalize(n) : Vector3(0, 0, -1);
+            // Rounded, so the two triangles of a flat face meet in the same corners.
+            Vector3 key = glm::round(n * 4096.0f) / 4096.0f;
+            for (std::size_t i = t; i < t + 3; ++i) {
+                const Vector3& c = tris[i];
+                auto [it, added] = seen.emplace(std::array<float, 6>{c.x, c.y, c.z, key.x, key.y, key.z},
+                                                GLushort(corners.size()));
+                if (added) corners.push_back({c, n});
+                indices.push_back(it->second);
+            }
         }
         meshIndices[k] = int(indices.size());
         glGenVertexArrays(1, &meshVao[k]);
         glBindVertexArray(meshVao[k]);
         glGenBuffers(1, &meshVbo[k]);
         glBindBuffer(GL_ARRAY_BUFFER, meshVbo[k]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(Vector3)), corners.data(),
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(MeshCorner)), corners.data(),
                      GL_STATIC_DRAW);
         glGenBuffers(1, &meshEbo[k]);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshEbo[k]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(),
                      GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshCorner), nullptr);
+        glEnableVertexAttribArray(7);
+        glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, sizeof(MeshCorner), (void*)sizeof(Vector3));
         // Each mesh has its own instance buffer, so the attributes always start at 0: the driver
         // builds a new vertex fetch for every new offset and keeps them all.
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo[k]);
@@ -577,6 +584,13 @@ bool Renderer::Impl::InitScene(std::string& error) {
             glVertexAttribDivisor(GLuint(1 + i), 1);
             glVertexAttribPointer(GLuint(1 + i), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                                   (void*)(std::size_t(i) * 4 * sizeof(float)));
+        }
+        for (int i = 0; i < 3; ++i) {
+            glEnableVertexAttribArray(GLuint(8 + i));
+            glVertexAttribDivisor(GLuint(8 + i), 1);
+            glVertexAttribPointer(
+                GLuint(8 + i), 3, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                (void*)(offsetof(MeshInstance, normal) + std::size_t(i) * 3 * sizeof(float)));
         }
     }
     glGenVertexArrays(1, &spriteVao);
@@ -622,6 +636,11 @@ void Renderer::Impl::Gather() {
         inst.params[0] = r->emissive ? 1.0f : 0.0f;
         inst.params[1] = r->castsRim ? 1.0f : 0.0f;
         inst.params[2] = inst.params[3] = 0;
+        // The cofactors: the inverse transpose but for its scale and sign, and defined also for a part
+        // flattened to nothing along an axis. The shader turns every normal towards the eye anyway.
+        const Vector3 c0(w[0]), c1(w[1]), c2(w[2]);
+        const Vector3 cof[3] = {glm::cross(c1, c2), glm::cross(c2, c0), glm::cross(c0, c1)};
+        std::memcpy(inst.normal, cof, sizeof inst.normal);
         int p = int(r->primitive);
         int layer = r->gameObject().layer;
         Vector3 centre(w[3]);
