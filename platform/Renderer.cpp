@@ -474,6 +474,11 @@ void Renderer::DrawFrame(int w, int h) {
             fbo = it->second.fbo;
             area = Viewport{0, 0, it->second.width, it->second.height};
         }
+        // A camera that shows nothing and clears nothing (the one that shows the low-resolution
+        // view) has nothing to draw.
+        if (c->cullingMask == 0 &&
+            (c->clearFlags == Camera::ClearFlags::Nothing || c->clearFlags == Camera::ClearFlags::Depth))
+            continue;
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         m.DrawView(ViewOf(c, float(area.width) / float(area.height)), area, m.skies[c], stats_);
     }

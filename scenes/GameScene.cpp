@@ -67,6 +67,10 @@ constexpr SkyLook kSkies[GameControoler::kSkyCount] = {
 const Vector3 kCameraOffset{0, 5, -9.5f};
 const Vector3 kCameraLook{0, -4, 21};
 constexpr float kCameraSmoothing = 0.2f;
+// The battle's 3D view is drawn at half the reference's pixels, each shown as two by two on the
+// reference screen; the HUD stays sharp. Half, not some other share, so every pixel is as wide as
+// the next.
+constexpr float kBattleResolutionWeight = 0.5f;
 constexpr float kFogAhead = 120;  // where the mist is made, ahead of her
 
 // Pools of the combat's spawned things, agreed by template name with the layers that make them.
@@ -80,7 +84,7 @@ Ref<GenericPool> MakePool(Transform& parent, const std::string& templ) {
 // The battle camera: behind and above her, following her smoothly (it is not carried by the rig, so
 // her sideways steps and hops reach it eased; held by the rig, she would stand at the very edge of
 // the picture in a side lane), its view widened on screens narrower than the reference, and still
-// while she falls.
+// while she falls; drawn at a reduced resolution.
 void AddBattleCamera(Transform& root, Transform& her) {
     GameObject& camObj = Engine::Get().CreateObject("Main Camera", &root);
     camObj.tag = "MainCamera";
@@ -92,6 +96,7 @@ void AddBattleCamera(Transform& root, Transform& her) {
     follow.target = &her;
     follow.smoothDamp = kCameraSmoothing;
     camObj.AddComponent<CameraFallHold>().follow = &follow;
+    camObj.AddComponent<LowResolutionCamera>()._resolutionWeight = kBattleResolutionWeight;
 }
 
 int KindCount(const IntTable& table, int column) {

@@ -1,7 +1,7 @@
 // The battle camera as a player sees it: the real battle scene, headless, played by steps and drags.
 // She stays in view in every lane and through her hops, the camera settles behind her wherever she
 // goes without passing her, a finger held still holds her still while the camera catches up, and
-// her fall is watched, not followed.
+// her fall is watched, not followed; and it draws at half resolution.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "platform/Log.h"
 #include "platform/PlatformServices.h"
 #include "platform/Random.h"
+#include "platform/Renderer.h"
 #include "platform/SceneRendering.h"
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
@@ -171,6 +172,26 @@ TEST_F(BattleCameraTest, HerFallIsWatchedFromWhereTheCameraWas) {
     Frame(120);
     EXPECT_EQ(camera->transform().position(), at) << "the camera went after her";
     EXPECT_LT(Seen(Her()).y, 0) << "she fell out of the picture below the lane";
+}
+
+// The battle's 3D view is drawn at half the reference's pixels by the camera's own helper; the home
+// screen that follows is drawn at full size again.
+TEST_F(BattleCameraTest, TheBattleIsDrawnAtHalfResolutionAndHomeAtFull) {
+    Engine::Get().LoadScene("Game");
+    Frame(3);
+    auto* low = FindObjectOfType<LowResolutionCamera>(true);
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(&low->gameObject(), &Camera::main()->gameObject());
+    EXPECT_EQ(Renderer::Get().fixedSceneWidth(), 375);
+    EXPECT_EQ(Renderer::Get().fixedSceneHeight(), 667);
+    ASSERT_NE(low->_subCamera, nullptr);
+    EXPECT_EQ(low->_subCamera->GetComponent<Camera>()->cullingMask, 0)
+        << "the camera that shows it draws nothing";
+
+    Engine::Get().LoadScene("Main");
+    Frame(3);
+    EXPECT_EQ(Renderer::Get().fixedSceneWidth(), 0);
+    EXPECT_EQ(Renderer::Get().fixedSceneHeight(), 0);
 }
 
 }  // namespace
