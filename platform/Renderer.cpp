@@ -51,17 +51,17 @@ uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uRimColor;
 uniform vec3 uFogColor;
-out vec4 vShade;
-// Faces are flat and lit by far lights, so a face's light is the same all over it but for the rim
-// and the fog, which change too slowly across a part to show: all of it is worked out at the
-// corners, and a pixel only takes its blend.
+flat out vec4 vLit;
+out float vFog;
+// Faces are flat and lit by far lights: a face's light is worked out once, at its leading corner,
+// with its rim seen from the part's middle so every triangle of a flat face takes the same. Only
+// the fog, which grows with the distance, is blended across it.
 void main() {
     vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
-    vec3 toEye = uEye - w.xyz;
-    float dist = length(toEye);
     vec3 n = mat3(iN0, iN1, iN2) * aNormal;
     n *= inversesqrt(max(dot(n, n), 1e-24));
-    float facing = dot(n, toEye) / max(dist, 1e-6);
+    vec3 toPart = uEye - iM3.xyz;
+    float facing = dot(n, toPart) * inversesqrt(max(dot(toPart, toPart), 1e-24));
     if (facing < 0.0) {
         n = -n;
         facing = -facing;
@@ -76,16 +76,18 @@ void main() {
         float rim = edge * edge * edge * iParams.y;
         c = iColor.rgb * (uAmbient + hemi + uLightColor * sun * 0.85) + uRimColor * rim * 0.7;
     }
-    float fog = clamp(exp(-uFogDensity * dist), 0.0, 1.0);
-    vShade = vec4(mix(uFogColor, c, fog), iColor.a);
+    vLit = vec4(c, iColor.a);
+    vFog = clamp(exp(-uFogDensity * length(uEye - w.xyz)), 0.0, 1.0);
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kMeshFs = R"(#version 330 core
-in vec4 vShade;
+flat in vec4 vLit;
+in float vFog;
+uniform vec3 uFogColor;
 out vec4 outColor;
-void main() { outColor = vShade; }
+void main() { outColor = vec4(mix(uFogColor, vLit.rgb, vFog), vLit.a); }
 )";
 
 const char* kSkyVs = R"(#version 330 core
@@ -546,26 +548,12 @@ bool Renderer::Impl::InitScene(std::string& error) {
     glGenBuffers(kMeshes, instanceVbo.data());
     std::vector<Vector3> tris;
     std::vector<MeshCorner> corners;
-    std::vector<GLushort> indices;
+    std::vector<unsigned short> indices;
+    // Each face is lit once, at its leading corner.
+    glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
     for (int k = 0; k < kMeshes; ++k) {
         BuildPrimitive(Primitive(k % kPrimitiveCount), tris, k >= kPrimitiveCount);
-        corners.clear();
-        indices.clear();
-        // A corner is shared by the triangles of one face only: each face carries its own normal.
-        std::map<std::array<float, 6>, GLushort> seen;
-        for (std::size_t t = 0; t + 2 < tris.size(); t += 3) {
-            Vector3 n = glm::cross(tris[t + 1] - tris[t], tris[t + 2] - tris[t]);
-            n = glm::length(n) > 1e-12f ? glm::normalize(n) : Vector3(0, 0, -1);
-            // Rounded, so the two triangles of a flat face meet in the same corners.
-            Vector3 key = glm::round(n * 4096.0f) / 4096.0f;
-            for (std::size_t i = t; i < t + 3; ++i) {
-                const Vector3& c = tris[i];
-                auto [it, added] = seen.emplace(std::array<float, 6>{c.x, c.y, c.z, key.x, key.y, key.z},
-                                                GLushort(corners.size()));
-                if (added) corners.push_back({c, n});
-                indices.push_back(it->second);
-            }
-        }
+        IndexLedByNormals(tris, corners, indices);
         meshIndices[k] = int(indices.size());
         glGenVertexArrays(1, &meshVao[k]);
         glBindVertexArray(meshVao[k]);

@@ -9,6 +9,7 @@
 #include "platform/GlShader.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Renderer.h"
+#include "platform/RendererMeshes.h"
 #include "platform/SceneRendering.h"
 
 namespace lanehop {
@@ -26,11 +27,6 @@ struct MeshInstance {
     float color[4];
     float params[4];  // x emissive, y rim
     float normal[9];  // turns the mesh's normals into the world's (see Gather)
-};
-
-// A corner of a primitive's face, with the face's outward normal.
-struct MeshCorner {
-    Vector3 position, normal;
 };
 
 // An opaque part as gathered, with the sphere around it for culling.

@@ -14,4 +14,16 @@ namespace lanehop {
 // few pixels across.
 void BuildPrimitive(Primitive p, std::vector<Vector3>& triangles, bool coarse = false);
 
+// A corner of an indexed mesh, with the normal of the face it leads (its faces are lit by it).
+struct MeshCorner {
+    Vector3 position, normal;
+};
+
+// Indexes a triangle list so corners are shared as far as the faces allow: each triangle's last
+// corner (the one that leads it, as OpenGL counts by default) carries that triangle's outward normal,
+// and a corner leads only triangles of one normal. Each triangle's corners turn the same way as
+// before, so the faces keep their winding.
+void IndexLedByNormals(const std::vector<Vector3>& triangles, std::vector<MeshCorner>& corners,
+                       std::vector<unsigned short>& indices);
+
 }  // namespace lanehop
