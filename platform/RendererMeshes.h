@@ -8,7 +8,7 @@
 
 namespace lanehop {
 
-// Three positions per triangle; no normals, the shader takes them from the faces. The solids wind
+// Three positions per triangle; no normals, IndexLedByNormals takes them from the faces. The solids wind
 // outwards (cross(b − a, c − a) points out of the solid), so their back faces can be left undrawn;
 // the quad is flat and seen from both sides. Coarse: fewer facets on the round ones, for parts a
 // few pixels across.
