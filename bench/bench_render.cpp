@@ -1,7 +1,7 @@
 // bench_render — the game drawn at the 750 × 1334 reference in an offscreen window (llvmpipe where
 // there is no GPU): the cold start to the title's first frame; the last area on inferno played by the
 // bot; a stress scene of some 300 objects; an empty clear-only frame in the same run; and the memory
-// before the window, with it, at the title, at its peak after the battle, and what it is made of.
+// before the window, with it, at the title, at its peak in the battle, and what it is made of.
 // Prints figures; never fails on a time. An argument saves the battle's last frame there as a PNG,
 // to see what was measured.
 #include <malloc.h>
@@ -128,6 +128,15 @@ double CpuMs() {
     getrusage(RUSAGE_SELF, &u);
     return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3 +
            (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) * 1e-3;
+}
+
+// Starts the peak resident memory again from what is resident now (Linux); false where it cannot.
+bool RestartPeak() {
+    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f) return false;
+    bool ok = std::fputs("5", f) >= 0;
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
 }
 
 // Peak and current resident memory of the process, in MB (Linux; 0 elsewhere).
@@ -284,23 +293,29 @@ int main(int argc, char** argv) {
     StoredKey(Key::difficultNum).SetInt(kDifficulty);
     AutoPlay::SetEnabled(true);
     Engine::Get().LoadScene("Game");
+    // The title's own peak is behind us: from here on the peak is the battle's (its loading too).
+    Memory(peakMb, nowMb);
+    const double runPeakMb = peakMb;
+    const bool battlePeak = RestartPeak();
     Figures battle{};
     const bool played = PlayUntilWarm();
     if (played) {
         std::size_t peakObjects = 0;
-        int peakParts = 0, peakParticles = 0, peakDraws = 0;
+        int peakParts = 0, peakParticles = 0, peakDraws = 0, peakTriangles = 0;
         battle = Measure(kBattleFrames, [&] {
             peakObjects = std::max(peakObjects, Engine::Get().ObjectCount());
             const Renderer::Stats& st = Renderer::Get().stats();
             peakParts = std::max(peakParts, st.meshParts);
             peakParticles = std::max(peakParticles, st.particles);
             peakDraws = std::max(peakDraws, st.drawCalls);
+            peakTriangles = std::max(peakTriangles, st.triangles);
         });
         std::printf("  battle area %d difficulty %d, bot playing: at step %s, wave %d/%d, kills %d\n", kArea,
                     kDifficulty, std::string(GlobalParam::StepName(GlobalParam::nowStep)).c_str(),
                     GlobalParam::waveCount, GlobalParam::maxWaveCount, GlobalParam::enemyKiillNum);
-        std::printf("  battle at most: %zu objects, %d mesh parts drawn, %d particles, %d draw calls\n",
-                    peakObjects, peakParts, peakParticles, peakDraws);
+        std::printf(
+            "  battle at most: %zu objects, %d mesh parts drawn, %d triangles, %d particles, %d draw calls\n",
+            peakObjects, peakParts, peakTriangles, peakParticles, peakDraws);
         Print("battle", battle);
         if (argc > 1) {
             std::string error;
@@ -311,7 +326,12 @@ int main(int argc, char** argv) {
                     std::string(GlobalParam::StepName(GlobalParam::nowStep)).c_str());
     }
     Memory(peakMb, nowMb);
-    std::printf("  peak memory after the battle: %.1f MB (resident now %.1f MB)\n", peakMb, nowMb);
+    if (battlePeak)
+        std::printf(
+            "  peak memory in the battle: %.1f MB (before it, at the title: %.1f MB; resident now %.1f MB)\n",
+            peakMb, runPeakMb, nowMb);
+    else
+        std::printf("  peak memory after the battle: %.1f MB (resident now %.1f MB)\n", peakMb, nowMb);
     PrintMemoryParts("after the battle");
     AutoPlay::SetEnabled(false);
 

@@ -37,32 +37,13 @@ layout(location = 3) in vec4 iM2;
 layout(location = 4) in vec4 iM3;
 layout(location = 5) in vec4 iColor;
 layout(location = 6) in vec4 iParams;
+layout(location = 7) in vec3 aNormal;
+layout(location = 8) in vec3 iN0;
+layout(location = 9) in vec3 iN1;
+layout(location = 10) in vec3 iN2;
 uniform mat4 uViewProj;
 uniform vec3 uEye;
 uniform float uFogDensity;
-out vec3 vWorld;
-out float vFog;
-flat out vec4 vColor;
-flat out vec4 vParams;
-void main() {
-    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    // The fog's share at the corners, blended across the face: the fog grows too slowly over a
-    // part for the difference to show, and a pixel is spared its exponential.
-    vFog = clamp(exp(-uFogDensity * length(uEye - w.xyz)), 0.0, 1.0);
-    vColor = iColor;
-    vParams = iParams;
-    gl_Position = uViewProj * w;
-}
-)";
-
-// Flat shading from the face itself (screen-space derivatives), so meshes need no normals.
-const char* kMeshFs = R"(#version 330 core
-in vec3 vWorld;
-in float vFog;
-flat in vec4 vColor;
-flat in vec4 vParams;
-uniform vec3 uEye;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -70,27 +51,43 @@ uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform vec3 uRimColor;
 uniform vec3 uFogColor;
-out vec4 outColor;
+flat out vec4 vLit;
+out float vFog;
+// Faces are flat and lit by far lights: a face's light is worked out once, at its leading corner,
+// with its rim seen from the part's middle so every triangle of a flat face takes the same. Only
+// the fog, which grows with the distance, is blended across it.
 void main() {
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    vec3 v = normalize(uEye - vWorld);
-    float facing = dot(n, v);
+    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    vec3 n = mat3(iN0, iN1, iN2) * aNormal;
+    n *= inversesqrt(max(dot(n, n), 1e-24));
+    vec3 toPart = uEye - iM3.xyz;
+    float facing = dot(n, toPart) * inversesqrt(max(dot(toPart, toPart), 1e-24));
     if (facing < 0.0) {
         n = -n;
         facing = -facing;
     }
     vec3 c;
-    if (vParams.x > 0.5) {
-        c = vColor.rgb * 1.2;
+    if (iParams.x > 0.5) {
+        c = iColor.rgb * 1.2;
     } else {
         float sun = max(dot(n, -uLightDir), 0.0);
         vec3 hemi = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5) * 0.45;
         float edge = 1.0 - facing;
-        float rim = edge * edge * edge * vParams.y;
-        c = vColor.rgb * (uAmbient + hemi + uLightColor * sun * 0.85) + uRimColor * rim * 0.7;
+        float rim = edge * edge * edge * iParams.y;
+        c = iColor.rgb * (uAmbient + hemi + uLightColor * sun * 0.85) + uRimColor * rim * 0.7;
     }
-    outColor = vec4(mix(uFogColor, c, vFog), vColor.a);
+    vLit = vec4(c, iColor.a);
+    vFog = clamp(exp(-uFogDensity * length(uEye - w.xyz)), 0.0, 1.0);
+    gl_Position = uViewProj * w;
 }
+)";
+
+const char* kMeshFs = R"(#version 330 core
+flat in vec4 vLit;
+in float vFog;
+uniform vec3 uFogColor;
+out vec4 outColor;
+void main() { outColor = vec4(mix(uFogColor, vLit.rgb, vFog), vLit.a); }
 )";
 
 const char* kSkyVs = R"(#version 330 core
@@ -100,6 +97,14 @@ void main() {
     vNdc = p;
     gl_Position = vec4(p, 1.0, 1.0);
 }
+)";
+
+// The kept sky laid behind what is already drawn, pixel for pixel.
+const char* kSkyCopyFs = R"(#version 330 core
+uniform sampler2D uSky;
+uniform ivec2 uOrigin;
+out vec4 outColor;
+void main() { outColor = texelFetch(uSky, ivec2(gl_FragCoord.xy) - uOrigin, 0); }
 )";
 
 const char* kSkyFs = R"(#version 330 core
@@ -152,8 +157,12 @@ uniform mat4 uViewProj;
 uniform vec2 uProjScale;  // the projection's x and y scale
 out vec2 vLocal;
 out vec4 vColor;
+// An octagon round the disc rather than a square: a sixth fewer pixels to shade and throw away.
+// Its corners in strip order (0, 1, 7, 2, 6, 3, 5, 4 round the rim).
+const int kStrip[8] = int[8](0, 1, 7, 2, 6, 3, 5, 4);
 void main() {
-    vec2 corner = vec2(gl_VertexID & 1, (gl_VertexID >> 1) & 1) * 2.0 - 1.0;
+    float a = (float(kStrip[gl_VertexID]) + 0.5) * 0.78539816;
+    vec2 corner = vec2(cos(a), sin(a)) * 1.0823922;  // 1 / cos(22.5 degrees): the rim touches the disc
     vLocal = corner * 0.8;
     vColor = iColor;
     vec4 c = uViewProj * vec4(iPosSize.xyz, 1.0);
@@ -467,6 +476,11 @@ void Renderer::DrawFrame(int w, int h) {
             fbo = it->second.fbo;
             area = Viewport{0, 0, it->second.width, it->second.height};
         }
+        // A camera that shows nothing and clears nothing (the one that shows the low-resolution
+        // view) has nothing to draw.
+        if (c->cullingMask == 0 &&
+            (c->clearFlags == Camera::ClearFlags::Nothing || c->clearFlags == Camera::ClearFlags::Depth))
+            continue;
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         m.DrawView(ViewOf(c, float(area.width) / float(area.height)), area, m.skies[c], stats_);
     }
@@ -523,6 +537,8 @@ bool Renderer::Impl::InitScene(std::string& error) {
     if (!meshProgram) return false;
     skyProgram = BuildProgram(kSkyVs, kSkyFs, error);
     if (!skyProgram) return false;
+    skyCopyProgram = BuildProgram(kSkyVs, kSkyCopyFs, error);
+    if (!skyCopyProgram) return false;
     spriteProgram = BuildProgram(kSpriteVs, kSpriteFs, error);
     if (!spriteProgram) return false;
     lineProgram = BuildProgram(kLineVs, kLineFs, error);
@@ -530,31 +546,29 @@ bool Renderer::Impl::InitScene(std::string& error) {
 
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(kMeshes, instanceVbo.data());
-    std::vector<Vector3> tris, corners;
-    std::vector<GLushort> indices;
+    std::vector<Vector3> tris;
+    std::vector<MeshCorner> corners;
+    std::vector<unsigned short> indices;
+    // Each face is lit once, at its leading corner.
+    glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
     for (int k = 0; k < kMeshes; ++k) {
         BuildPrimitive(Primitive(k % kPrimitiveCount), tris, k >= kPrimitiveCount);
-        corners.clear();
-        indices.clear();
-        std::map<std::array<float, 3>, GLushort> seen;
-        for (const Vector3& c : tris) {
-            auto [it, added] = seen.emplace(std::array<float, 3>{c.x, c.y, c.z}, GLushort(corners.size()));
-            if (added) corners.push_back(c);
-            indices.push_back(it->second);
-        }
+        IndexLedByNormals(tris, corners, indices);
         meshIndices[k] = int(indices.size());
         glGenVertexArrays(1, &meshVao[k]);
         glBindVertexArray(meshVao[k]);
         glGenBuffers(1, &meshVbo[k]);
         glBindBuffer(GL_ARRAY_BUFFER, meshVbo[k]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(Vector3)), corners.data(),
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(MeshCorner)), corners.data(),
                      GL_STATIC_DRAW);
         glGenBuffers(1, &meshEbo[k]);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshEbo[k]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(GLushort)), indices.data(),
                      GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshCorner), nullptr);
+        glEnableVertexAttribArray(7);
+        glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, sizeof(MeshCorner), (void*)sizeof(Vector3));
         // Each mesh has its own instance buffer, so the attributes always start at 0: the driver
         // builds a new vertex fetch for every new offset and keeps them all.
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo[k]);
@@ -563,6 +577,13 @@ bool Renderer::Impl::InitScene(std::string& error) {
             glVertexAttribDivisor(GLuint(1 + i), 1);
             glVertexAttribPointer(GLuint(1 + i), 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
                                   (void*)(std::size_t(i) * 4 * sizeof(float)));
+        }
+        for (int i = 0; i < 3; ++i) {
+            glEnableVertexAttribArray(GLuint(8 + i));
+            glVertexAttribDivisor(GLuint(8 + i), 1);
+            glVertexAttribPointer(
+                GLuint(8 + i), 3, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                (void*)(offsetof(MeshInstance, normal) + std::size_t(i) * 3 * sizeof(float)));
         }
     }
     glGenVertexArrays(1, &spriteVao);
@@ -608,6 +629,11 @@ void Renderer::Impl::Gather() {
         inst.params[0] = r->emissive ? 1.0f : 0.0f;
         inst.params[1] = r->castsRim ? 1.0f : 0.0f;
         inst.params[2] = inst.params[3] = 0;
+        // The cofactors: the inverse transpose but for its scale and sign, and defined also for a part
+        // flattened to nothing along an axis. The shader turns every normal towards the eye anyway.
+        const Vector3 c0(w[0]), c1(w[1]), c2(w[2]);
+        const Vector3 cof[3] = {glm::cross(c1, c2), glm::cross(c2, c0), glm::cross(c0, c1)};
+        std::memcpy(inst.normal, cof, sizeof inst.normal);
         int p = int(r->primitive);
         int layer = r->gameObject().layer;
         Vector3 centre(w[3]);
@@ -646,10 +672,10 @@ void Renderer::Impl::Gather() {
     }
 }
 
-void Renderer::Impl::DrawSky(const ViewSetup& v, const Viewport& area, SkyCache& cache, GLuint targetFbo,
-                             Stats& stats) {
+void Renderer::Impl::UpdateSky(const ViewSetup& v, const Viewport& area, SkyCache& cache, GLuint targetFbo,
+                               Stats& stats) {
     // The sky hangs on the view's direction only (not on where the eye is), so a camera that moves
-    // without turning keeps it; copied in whole before the parts are drawn over it.
+    // without turning keeps it.
     SkyLook sky = SkyFor(RenderSettings::skyId);
     Vector3 sunDir;
     Color sunColor;
@@ -692,15 +718,22 @@ void Renderer::Impl::DrawSky(const ViewSetup& v, const Viewport& area, SkyCache&
         glEnable(GL_SCISSOR_TEST);
         glEnable(GL_DEPTH_TEST);
     }
-    // A straight copy of the same size and format, which the driver does as a copy of memory: far
-    // cheaper than a pass that samples it, even one that skips the pixels the parts cover.
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, cache.target.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targetFbo);
-    glBlitFramebuffer(0, 0, w, h, area.x, area.y, area.x + w, area.y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
-    glEnable(GL_SCISSOR_TEST);
+}
+
+void Renderer::Impl::LaySky(const Viewport& area, const SkyCache& cache, Stats& stats) {
+    // Behind what is drawn, at the far plane, so the pixels the parts cover are skipped; each pixel
+    // fetched as it is, with no filtering. A copy of memory instead would be cheaper in all, but made
+    // by the thread that draws the frame while the rasterising threads wait.
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyCopyProgram);
+    glUniform1i(glGetUniformLocation(skyCopyProgram, "uSky"), 0);
+    glUniform2i(glGetUniformLocation(skyCopyProgram, "uOrigin"), area.x, area.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache.target.color);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
 }
 
 void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache& skyCache, Stats& stats) {
@@ -722,8 +755,8 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
 
     switch (v.clear) {
         case Camera::ClearFlags::Skybox:
-            glClear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(v, area, skyCache, GLuint(targetFbo), stats);  // covers every pixel
+            glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the parts leave
+            UpdateSky(v, area, skyCache, GLuint(targetFbo), stats);
             break;
         case Camera::ClearFlags::SolidColor:
             glClearColor(v.background.r, v.background.g, v.background.b, v.background.a);
@@ -817,6 +850,8 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
         }
     glDisable(GL_CULL_FACE);
 
+    if (v.clear == Camera::ClearFlags::Skybox) LaySky(area, skyCache, stats);
+
     // Glow and particles: added on top, read the depth but never write it.
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
@@ -847,7 +882,7 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
         glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(keptSprites.size() * sizeof(SpriteInstance)),
                      keptSprites.data(), GL_STREAM_DRAW);
-        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(keptSprites.size()));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 8, GLsizei(keptSprites.size()));
         ++stats.drawCalls;
         stats.particles += int(keptSprites.size());
     };
@@ -919,7 +954,8 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
 }
 
 void Renderer::Impl::ReleaseAll() {
-    for (GLuint p : {meshProgram, skyProgram, spriteProgram, lineProgram, uiProgram, uiPlainProgram})
+    for (GLuint p :
+         {meshProgram, skyProgram, skyCopyProgram, spriteProgram, lineProgram, uiProgram, uiPlainProgram})
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(kMeshes, meshVao.data());
     glDeleteBuffers(kMeshes, meshVbo.data());

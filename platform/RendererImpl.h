@@ -9,6 +9,7 @@
 #include "platform/GlShader.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Renderer.h"
+#include "platform/RendererMeshes.h"
 #include "platform/SceneRendering.h"
 
 namespace lanehop {
@@ -25,6 +26,7 @@ struct MeshInstance {
     float model[16];
     float color[4];
     float params[4];  // x emissive, y rim
+    float normal[9];  // turns the mesh's normals into the world's (see Gather)
 };
 
 // An opaque part as gathered, with the sphere around it for culling.
@@ -75,7 +77,8 @@ struct ViewSetup {
 
 struct Renderer::Impl {
     // --- scene
-    GLuint meshProgram = 0, skyProgram = 0, spriteProgram = 0, lineProgram = 0, uiProgram = 0;
+    GLuint meshProgram = 0, skyProgram = 0, skyCopyProgram = 0, spriteProgram = 0, lineProgram = 0,
+           uiProgram = 0;
     GLuint emptyVao = 0;
     // Per primitive, fine and coarse: indexed, so a corner shared by faces is shaded once.
     static constexpr int kMeshes = kPrimitiveCount * 2;
@@ -132,7 +135,10 @@ struct Renderer::Impl {
     void Gather();
     // Draws a view into the bound framebuffer's area; sky is the cache it keeps its sky in.
     void DrawView(const ViewSetup& v, const Viewport& area, SkyCache& sky, Stats& stats);
-    void DrawSky(const ViewSetup& v, const Viewport& area, SkyCache& cache, GLuint targetFbo, Stats& stats);
+    // Draws the view's sky into its cache when the cache no longer matches the view; LaySky lays
+    // the cache behind what is drawn.
+    void UpdateSky(const ViewSetup& v, const Viewport& area, SkyCache& cache, GLuint targetFbo, Stats& stats);
+    void LaySky(const Viewport& area, const SkyCache& cache, Stats& stats);
     void DrawCanvases(const Viewport& vp, Stats& stats);
 
     // canvas helpers

@@ -1,6 +1,8 @@
 #include "platform/RendererMeshes.h"
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <utility>
 
 namespace lanehop {
@@ -124,6 +126,46 @@ void BuildPrimitive(Primitive p, std::vector<Vector3>& t, bool coarse) {
         case Primitive::Quad:
             Quad(t, {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0});
             break;
+    }
+}
+
+void IndexLedByNormals(const std::vector<Vector3>& t, std::vector<MeshCorner>& corners,
+                       std::vector<unsigned short>& indices) {
+    corners.clear();
+    indices.clear();
+    std::map<std::array<float, 3>, unsigned short> at;  // a position's first corner
+    std::vector<bool> leads;                            // whether a corner's normal is taken
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+        Vector3 n = glm::cross(t[i + 1] - t[i], t[i + 2] - t[i]);
+        n = glm::length(n) > 1e-12f ? glm::normalize(n) : Vector3(0, 0, -1);
+        unsigned short c[3];
+        for (int k = 0; k < 3; ++k) {
+            const Vector3& p = t[i + std::size_t(k)];
+            auto [it, added] =
+                at.emplace(std::array<float, 3>{p.x, p.y, p.z}, (unsigned short)(corners.size()));
+            if (added) {
+                corners.push_back({p, n});
+                leads.push_back(false);
+            }
+            c[k] = it->second;
+        }
+        // A corner that leads nothing yet, or leads faces of this normal (the rest of a flat face).
+        int lead = -1;
+        for (int k = 2; k >= 0 && lead < 0; --k) {
+            const MeshCorner& m = corners[c[k]];
+            if (!leads[c[k]] || glm::length(m.normal - n) < 1e-4f) lead = k;
+        }
+        if (lead < 0) {  // all three lead other faces: a copy of one leads this one
+            corners.push_back({t[i + 2], n});
+            leads.push_back(false);
+            c[2] = (unsigned short)(corners.size() - 1);
+            lead = 2;
+        }
+        corners[c[lead]].normal = n;
+        leads[c[lead]] = true;
+        // Turned round (which keeps the winding) until the leading corner is last.
+        for (int k = 0; k < 3; ++k)
+            indices.push_back(c[(lead + 1 + k) % 3]);
     }
 }
 

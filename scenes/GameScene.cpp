@@ -74,6 +74,10 @@ const Vector3 kCameraPunch{0.08f, 0.16f, 0};
 // stands and the point it looks at.
 const Vector3 kClearCameraAt{0, 1.4f, 3.8f};
 const Vector3 kClearCameraLook{0, -0.4f, 0};
+// The battle's 3D view is drawn at half the reference's pixels, each shown as two by two on the
+// reference screen; the HUD stays sharp. Half, not some other share, so every pixel is as wide as
+// the next.
+constexpr float kBattleResolutionWeight = 0.5f;
 constexpr float kFogAhead = 120;  // where the mist is made, ahead of her
 
 // Pools of the combat's spawned things, agreed by template name with the layers that make them.
@@ -87,8 +91,8 @@ Ref<GenericPool> MakePool(Transform& parent, const std::string& templ) {
 // The battle camera: behind and above her, following her smoothly (it is not carried by the rig, so
 // her sideways steps and hops reach it eased; held by the rig, she would stand at the very edge of
 // the picture in a side lane), its view widened on screens narrower than the reference, and still
-// while she falls. Three nodes, so no two movers write one position: the boom follows her, the
-// punch under it carries the HUD's short camera tween, and the camera at the end is what the
+// while she falls; drawn at a reduced resolution. Three nodes, so no two movers write one position: the boom
+// follows her, the punch under it carries the HUD's short camera tween, and the camera at the end is what the
 // camera-shake component jolts and what the victory takes away to its own anchor. The punch comes
 // back to rest exactly: there and back twice, ending where it began.
 Tween& AddBattleCamera(Transform& root, Transform& her) {
@@ -117,6 +121,7 @@ Tween& AddBattleCamera(Transform& root, Transform& her) {
     camObj.tag = "MainCamera";
     auto& cam = camObj.AddComponent<Camera>();
     camObj.AddComponent<CameraRect>().camera = &cam;
+    camObj.AddComponent<LowResolutionCamera>()._resolutionWeight = kBattleResolutionWeight;
     return tween;
 }
 

@@ -76,5 +76,35 @@ TEST(WindowTest, PrimitivesFillTheUnitBox) {
     }
 }
 
+// Indexed for lighting at the leading corner: every triangle is kept, turned the same way, led by a
+// corner that carries its own outward normal; and corners are shared, or the vertex work of a frame
+// would grow for nothing.
+TEST(WindowTest, PrimitivesAreIndexedWithEachFaceLedByItsNormal) {
+    for (bool coarse : {false, true})
+        for (int p = 0; p < kPrimitiveCount; ++p) {
+            SCOPED_TRACE(std::string(PrimitiveName(Primitive(p))) + (coarse ? " coarse" : ""));
+            std::vector<Vector3> tris;
+            BuildPrimitive(Primitive(p), tris, coarse);
+            std::vector<MeshCorner> corners;
+            std::vector<unsigned short> indices;
+            IndexLedByNormals(tris, corners, indices);
+            ASSERT_EQ(indices.size(), tris.size());
+            EXPECT_LE(corners.size(), tris.size() * 2 / 3) << "corners are hardly shared";
+            for (std::size_t i = 0; i < tris.size(); i += 3) {
+                const Vector3 want = glm::normalize(glm::cross(tris[i + 1] - tris[i], tris[i + 2] - tris[i]));
+                const Vector3 a = corners[indices[i]].position, b = corners[indices[i + 1]].position,
+                              c = corners[indices[i + 2]].position;
+                // The same three corners, in the same turn (a rotation of the original order).
+                bool same = false;
+                for (int k = 0; k < 3; ++k)
+                    same = same || (a == tris[i + std::size_t(k)] && b == tris[i + std::size_t(k + 1) % 3] &&
+                                    c == tris[i + std::size_t(k + 2) % 3]);
+                EXPECT_TRUE(same) << "triangle " << i / 3 << " lost or turned over";
+                EXPECT_LT(glm::length(corners[indices[i + 2]].normal - want), 1e-3f)
+                    << "triangle " << i / 3 << " is led by a corner of another face";
+            }
+        }
+}
+
 }  // namespace
 }  // namespace lanehop

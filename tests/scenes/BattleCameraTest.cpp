@@ -1,8 +1,8 @@
 // The battle camera as a player sees it: the real battle scene, headless, played by steps and drags.
 // She stays in view in every lane and through her hops, the camera settles behind her wherever she
 // goes without passing her, a finger held still holds her still while the camera catches up, her
-// fall is watched, not followed, a jolt of the camera comes back to rest, and at the clear the
-// camera turns to face her pose and stays there.
+// fall is watched, not followed, a jolt of the camera comes back to rest, at the clear the camera
+// turns to face her pose and stays there, and the battle draws at half resolution.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "platform/ParticleSystem.h"
 #include "platform/PlatformServices.h"
 #include "platform/Random.h"
+#include "platform/Renderer.h"
 #include "platform/SceneRendering.h"
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
@@ -325,6 +326,26 @@ TEST_F(BattleCameraTest, AJoltMovesTheCameraAndItComesBackToRest) {
         EXPECT_EQ(camera->transform().position(), held.position()) << "the camera did not come back to rest";
         ExpectInView(c.what);
     }
+}
+
+// The battle's 3D view is drawn at half the reference's pixels by the camera's own helper; the home
+// screen that follows is drawn at full size again.
+TEST_F(BattleCameraTest, TheBattleIsDrawnAtHalfResolutionAndHomeAtFull) {
+    Engine::Get().LoadScene("Game");
+    Frame(3);
+    auto* low = FindObjectOfType<LowResolutionCamera>(true);
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(&low->gameObject(), &Camera::main()->gameObject());
+    EXPECT_EQ(Renderer::Get().fixedSceneWidth(), 375);
+    EXPECT_EQ(Renderer::Get().fixedSceneHeight(), 667);
+    ASSERT_NE(low->_subCamera, nullptr);
+    EXPECT_EQ(low->_subCamera->GetComponent<Camera>()->cullingMask, 0)
+        << "the camera that shows it draws nothing";
+
+    Engine::Get().LoadScene("Main");
+    Frame(3);
+    EXPECT_EQ(Renderer::Get().fixedSceneWidth(), 0);
+    EXPECT_EQ(Renderer::Get().fixedSceneHeight(), 0);
 }
 
 }  // namespace
