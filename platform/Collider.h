@@ -52,6 +52,13 @@ public:
     // Creation order, the tie-break that keeps contact reports in a fixed order.
     std::uint64_t serial() const { return serial_; }
 
+protected:
+    // A copy is a volume of its own, outside the world. Assigning one (an object put back to its
+    // first state for reuse) takes the next place in creation order, as a new collider would, and
+    // keeps the world's record of this one.
+    Collider(const Collider& o);
+    Collider& operator=(const Collider& o);
+
 private:
     friend class PhysicsWorld;
     std::uint64_t serial_;
