@@ -15,6 +15,8 @@ namespace lanehop {
 namespace {
 using G = GlobalParam;
 
+constexpr std::size_t kWarmShots = 12;
+
 bool ValidBoss(int boss) {
     return boss >= 0 && boss < EnemyData::BossDatas.rows();
 }
@@ -55,6 +57,11 @@ void FloorBuilder::PrebuildEnemies() {
     }
     for (std::size_t id = 0; id < count.size(); ++id)
         if (count[id] > 0) Engine::Get().Prebuild(EnemyTemplate(int(id)), std::size_t(count[id]));
+    // What they fire and what they drop.
+    for (const char* t : {"EnemyShot0", "EnemyShot1", "EnemyShot2", "EnemyBom"})
+        Engine::Get().Prebuild(t, kWarmShots);
+    if (SettingManerger* s = setting.get())
+        if (!s->dropMaterial.empty()) Engine::Get().Prebuild(s->dropMaterial, kWarmShots);
 }
 
 void FloorBuilder::StartFloorDataBuild() {

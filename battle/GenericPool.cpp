@@ -50,11 +50,18 @@ void GenericPool::Awake() {
     if (!poolObjGloope) poolObjGloope = &gameObject();
 }
 
+void GenericPool::Start() {
+    if (!PooledObject.empty()) Engine::Get().Prebuild(PooledObject, WarmCopies);
+}
+
 PoolableObject* GenericPool::Place(const Vector3& position) {
-    while (!queue_.empty()) {
-        Ref<PoolableObject> ref = queue_.front();
-        queue_.pop_front();
-        PoolableObject* obj = ref.get();
+    while (head_ < queue_.size()) {
+        PoolableObject* obj = queue_[head_].get();
+        queue_[head_] = nullptr;
+        if (++head_ == queue_.size()) {
+            queue_.clear();
+            head_ = 0;
+        }
         if (!obj || obj->gameObject().destroyed()) continue;  // destroyed by someone else: forget it
         obj->queued_ = false;
         obj->gameObject().SetActive(true);
@@ -92,12 +99,17 @@ void GenericPool::Return(PoolableObject& obj) {
     if (obj.queued_) return;  // returned twice: queueing it again would hand it out twice
     obj.queued_ = true;
     obj.gameObject().SetActive(false);
+    // The taken ones at the front make room before the storage would grow.
+    if (head_ > 0 && queue_.size() == queue_.capacity()) {
+        queue_.erase(queue_.begin(), queue_.begin() + long(head_));
+        head_ = 0;
+    }
     queue_.push_back(Ref<PoolableObject>(&obj));
 }
 
 void GenericPool::Describe(Json& out) const {
     out["template"] = PooledObject;
-    out["idle"] = queue_.size();
+    out["idle"] = IdleCount();
     out["created"] = created_;
 }
 

@@ -3,8 +3,8 @@
 // instead of being created and destroyed.
 #pragma once
 #include <cstddef>
-#include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"
@@ -57,6 +57,9 @@ class GenericPool final : public Component {
     LANEHOP_COMPONENT(GenericPool)
 public:
     static constexpr std::size_t PoolSize = 50;
+    // Copies the engine builds ahead at the start, when it keeps the template's instances: the
+    // pool then makes none during play.
+    static constexpr std::size_t WarmCopies = 24;
 
     std::string PooledObject;       // template of the pooled copies; its root carries a PoolableObject
     Ref<GameObject> poolObjGloope;  // parent of new copies (the pool's own object when empty)
@@ -71,16 +74,20 @@ public:
     }
     void Return(PoolableObject& obj);
 
-    std::size_t IdleCount() const { return queue_.size(); }
+    std::size_t IdleCount() const { return queue_.size() - head_; }
     std::size_t CreatedCount() const { return created_; }
 
     void Awake() override;
+    void Start() override;
     void Describe(Json& out) const override;
 
 private:
     PoolableObject* Create(const Vector3& position);
 
-    std::deque<Ref<PoolableObject>> queue_;
+    // Idle copies, oldest first from head_: a queue that keeps its storage, so taking and giving
+    // back copies costs no allocation once it has held the most it will.
+    std::vector<Ref<PoolableObject>> queue_;
+    std::size_t head_ = 0;
     std::size_t created_ = 0;
     bool warned_ = false;
 };

@@ -63,6 +63,10 @@ void Animator::OnDestroy() {
     OnDisable();
 }
 
+void Animator::Prepare() {
+    if (dirty_) Compile();
+}
+
 Animator& Animator::operator=(const Animator& o) {
     if (this == &o) return *this;
     Component::operator=(o);

@@ -130,6 +130,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void Prepare() override;  // compiles the controller
     void Describe(Json& out) const override;
 
     static void Register(Operations& ops);

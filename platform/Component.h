@@ -60,6 +60,9 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
+    // Work a component would otherwise do when first used, done ahead on an instance the engine
+    // builds before it is needed (it has not woken and may never).
+    virtual void Prepare() {}
     // The look-at callback of an animation controller on this object (frame step 7).
     virtual void OnAnimatorIK(int /*layer*/) {}
     // Extra fields for `dump scene` (for instance the text a widget shows).

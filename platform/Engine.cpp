@@ -160,6 +160,7 @@ void Engine::Prebuild(std::string_view templateName, std::size_t count) {
         // Straight to the bin, out of every list, as a destroyed instance would be.
         for (std::size_t i = firstComponent; i < components_.size(); ++i) {
             Component& c = *components_[i];
+            c.Prepare();
             for (int p = 0; p < kPassCount; ++p)
                 Unlist(c, Pass(p));
             c.destroyed_ = true;

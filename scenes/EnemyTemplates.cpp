@@ -441,8 +441,10 @@ void RegisterActorTemplates() {
     }
     eng.RegisterTemplate("EnemyBom", [](GameObject& root) { BuildBom(root, false); });
     eng.ReuseInstances("EnemyBom", kIdleShots);
-    for (int k = 0; k < HitEffectKinds(); ++k)
+    for (int k = 0; k < HitEffectKinds(); ++k) {
         eng.RegisterTemplate("HitEff" + std::to_string(k), [k](GameObject& root) { BuildHitEff(root, k); });
+        eng.ReuseInstances("HitEff" + std::to_string(k), kIdleShots / 2);
+    }
 }
 
 }  // namespace lanehop
