@@ -59,7 +59,7 @@ public:
     static constexpr std::size_t PoolSize = 50;
     // Copies the engine builds ahead at the start, when it keeps the template's instances: the
     // pool then makes none during play.
-    static constexpr std::size_t WarmCopies = 24;
+    static constexpr std::size_t WarmCopies = 48;
 
     std::string PooledObject;       // template of the pooled copies; its root carries a PoolableObject
     Ref<GameObject> poolObjGloope;  // parent of new copies (the pool's own object when empty)
