@@ -51,17 +51,14 @@ void GenericPool::Awake() {
 }
 
 void GenericPool::Start() {
+    queue_.reserve(PoolSize);
     if (!PooledObject.empty()) Engine::Get().Prebuild(PooledObject, WarmCopies);
 }
 
 PoolableObject* GenericPool::Place(const Vector3& position) {
-    while (head_ < queue_.size()) {
-        PoolableObject* obj = queue_[head_].get();
-        queue_[head_] = nullptr;
-        if (++head_ == queue_.size()) {
-            queue_.clear();
-            head_ = 0;
-        }
+    while (!queue_.empty()) {
+        PoolableObject* obj = queue_.front().get();
+        queue_.pop_front();
         if (!obj || obj->gameObject().destroyed()) continue;  // destroyed by someone else: forget it
         obj->queued_ = false;
         obj->gameObject().SetActive(true);
@@ -99,17 +96,12 @@ void GenericPool::Return(PoolableObject& obj) {
     if (obj.queued_) return;  // returned twice: queueing it again would hand it out twice
     obj.queued_ = true;
     obj.gameObject().SetActive(false);
-    // The taken ones at the front make room before the storage would grow.
-    if (head_ > 0 && queue_.size() == queue_.capacity()) {
-        queue_.erase(queue_.begin(), queue_.begin() + long(head_));
-        head_ = 0;
-    }
     queue_.push_back(Ref<PoolableObject>(&obj));
 }
 
 void GenericPool::Describe(Json& out) const {
     out["template"] = PooledObject;
-    out["idle"] = IdleCount();
+    out["idle"] = queue_.size();
     out["created"] = created_;
 }
 

@@ -4,9 +4,9 @@
 #pragma once
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "platform/Component.h"
+#include "platform/Fifo.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
@@ -74,7 +74,7 @@ public:
     }
     void Return(PoolableObject& obj);
 
-    std::size_t IdleCount() const { return queue_.size() - head_; }
+    std::size_t IdleCount() const { return queue_.size(); }
     std::size_t CreatedCount() const { return created_; }
 
     void Awake() override;
@@ -84,10 +84,7 @@ public:
 private:
     PoolableObject* Create(const Vector3& position);
 
-    // Idle copies, oldest first from head_: a queue that keeps its storage, so taking and giving
-    // back copies costs no allocation once it has held the most it will.
-    std::vector<Ref<PoolableObject>> queue_;
-    std::size_t head_ = 0;
+    Fifo<Ref<PoolableObject>> queue_;  // idle copies, oldest first
     std::size_t created_ = 0;
     bool warned_ = false;
 };

@@ -69,6 +69,9 @@ void Collider::OnEnable() {
 void Collider::OnDisable() {
     Physics::ColliderDisabled(*this);
 }
+void Collider::Prepare() {
+    Physics::ColliderPrepared(*this);
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
     Rigidbody* b = gameObject().GetComponentInParent<Rigidbody>();

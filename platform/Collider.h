@@ -47,6 +47,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void Prepare() override;  // takes its place in the world, not yet taking part
     void Describe(Json& out) const override;
 
     // Creation order, the tie-break that keeps contact reports in a fixed order.

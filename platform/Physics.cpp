@@ -180,6 +180,12 @@ public:
         std::erase_if(previous_, [&](const Pair& p) { return p.a == &c || p.b == &c; });
     }
 
+    // A record and a shape for a collider built ahead, so its first enabling allocates nothing.
+    void Prepare(Collider& c) {
+        ColliderRecord* r = c.record_ ? c.record_ : Acquire(c);
+        Pose(*r);
+    }
+
     void Gone(Collider& c) {
         ColliderRecord* r = c.record_;
         if (!r) return;
@@ -749,6 +755,9 @@ void Physics::ColliderDisabled(Collider& c) {
 }
 void Physics::ColliderGone(Collider& c) {
     PhysicsWorld::Get().Gone(c);
+}
+void Physics::ColliderPrepared(Collider& c) {
+    PhysicsWorld::Get().Prepare(c);
 }
 void Physics::BodyEnabled(Rigidbody& b) {
     PhysicsWorld::Get().BodyEnabled(b);
