@@ -17,7 +17,8 @@ class GameObject;
 class Transform;
 class Collider;
 
-// Put in a component class: its type name for the console and dumps, and its operations.
+// Put in a component class: its type name for the console and dumps, its operations, and the copy
+// of its fields that lets the engine reuse an object as new.
 #define LANEHOP_COMPONENT(Type)                                         \
 public:                                                                 \
     static constexpr std::string_view kTypeName = #Type;                \
