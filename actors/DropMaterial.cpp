@@ -103,10 +103,18 @@ void DropMaterial::InstanceDropITem(int torejyarBoxRearty) {
 
 void DropMaterial::GetMaterialEff() {
     if (particle) particle->Play();
-    Json record = Json::array();
-    for (std::int64_t v : itemData)
-        record.push_back(v);
-    BattleLinks::GameView(setting.get(), "GetMaterial", Json::array({tmpDataIndex, record}));
+    // The arguments are kept from call to call: numbers written over numbers cost no allocation.
+    static Json args = Json::array({0, Json::array()});
+    args[0] = tmpDataIndex;
+    Json& record = args[1];
+    if (record.size() != itemData.size()) record = Json::array();
+    for (std::size_t i = 0; i < itemData.size(); ++i) {
+        if (i < record.size())
+            record[i] = itemData[i];
+        else
+            record.push_back(itemData[i]);
+    }
+    BattleLinks::GameView(setting.get(), "GetMaterial", args);
 }
 
 void DropMaterial::Update() {

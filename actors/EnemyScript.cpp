@@ -7,6 +7,7 @@
 #include "actors/PlayerScript.h"
 #include "actors/ShealdScript.h"
 #include "actors/SutastuChange.h"
+#include "battle/FloorBuilder.h"
 #include "core/GetState.h"
 #include "core/GlobalParam.h"
 #include "core/SettingManerger.h"
@@ -131,6 +132,13 @@ void EnemyScript::Awake() {
     randamSpeed = Random::Range(0.9f, 1.1f);
     if (graficBodyTransForm) defaltLocalPos = graficBodyTransForm->transform().localPosition;
     GetEnemyData();
+}
+
+void EnemyScript::Prepare() {
+    // Room for the brood of two summoners falling close together.
+    if (deadInstanceEnemyID >= 0 && deadInstanceEnemyNum > 0)
+        Engine::Get().Prebuild(FloorBuilder::EnemyTemplate(deadInstanceEnemyID),
+                               std::size_t(deadInstanceEnemyNum) * 2);
 }
 
 void EnemyScript::OnDestroy() {

@@ -116,6 +116,7 @@ public:
     void FixedUpdate() override;
     void OnTriggerEnter(Collider& other) override;
     void OnDestroy() override;
+    void Prepare() override;  // a summoner built ahead has its brood built ahead
 
     // --- setup and movement
     void GetEnemyData();

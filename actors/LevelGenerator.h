@@ -2,12 +2,12 @@
 // apart one beat puts the units, the attack-slot settings of the difficulty, and the units laid out
 // ahead of the heroine, one per beat, each battle unit index laid exactly once.
 #pragma once
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "actors/MusicClock.h"
 #include "core/Singleton.h"
+#include "platform/Fifo.h"
 #include "platform/Object.h"
 
 namespace lanehop {
@@ -42,8 +42,8 @@ public:
     Ref<Pool> trriplePlatformPool;
     int platformCount = 0;  // units laid out so far in this battle
     bool nextPlatformIsStart = false;
-    float lastPlatformZ = 0;                   // z of the next unit
-    std::deque<Ref<GameObject>> platformList;  // the units in play, oldest first
+    float lastPlatformZ = 0;             // z of the next unit
+    Fifo<Ref<GameObject>> platformList;  // the units in play, oldest first
 
     MusicClock clock;
     int beatsPerSong = 1;

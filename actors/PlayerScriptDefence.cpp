@@ -334,10 +334,12 @@ void PlayerScript::DropItem(int itemID) {
             }
             break;
         }
-        case 6:
+        case 6: {
             BattleLinks::SoundPlay(s, 14);
-            BattleLinks::GameView(s, "ShowCombo", Json::array({false}));
+            static Json args;
+            BattleLinks::GameView(s, "ShowCombo", KeptArgs(args, false));
             break;
+        }
         default:
             LogWarn("pick-up {} does nothing", itemID);
             break;

@@ -15,6 +15,8 @@ namespace lanehop {
 namespace {
 using G = GlobalParam;
 
+constexpr std::size_t kWarmShots = 12;
+
 bool ValidBoss(int boss) {
     return boss >= 0 && boss < EnemyData::BossDatas.rows();
 }
@@ -33,6 +35,33 @@ void FloorBuilder::Start() {
         PlaceBoss();
     else
         StartFloorDataBuild();
+    PrebuildEnemies();
+}
+
+void FloorBuilder::PrebuildEnemies() {
+    // As many of each enemy as the battle may spawn (a boss's minions: as many as may stand at once),
+    // built now so that spawning during play builds nothing.
+    std::vector<int> count(std::size_t(std::max(0, EnemyData::EnemyDatas.rows())), 0);
+    if (G::bossBattleID != -1) {
+        if (!ValidBoss(G::bossBattleID)) return;
+        const IntTable& r = EnemyData::BossDatas;
+        for (int e = 0; e < 3; ++e) {
+            int id = r(G::bossBattleID, BossMinionIDCol(e));
+            if (r(G::bossBattleID, BossMinionParCol(e)) > 0 && id >= 0 && std::size_t(id) < count.size())
+                count[std::size_t(id)] = std::max(0, r(G::bossBattleID, kBossMaxMinions));
+        }
+    } else {
+        for (const FloorDataList& entry : getFloorDataList)
+            if (entry.level >= 0 && std::size_t(entry.level) < count.size())
+                ++count[std::size_t(entry.level)];
+    }
+    for (std::size_t id = 0; id < count.size(); ++id)
+        if (count[id] > 0) Engine::Get().Prebuild(EnemyTemplate(int(id)), std::size_t(count[id]));
+    // What they fire and what they drop.
+    for (const char* t : {"EnemyShot0", "EnemyShot1", "EnemyShot2", "EnemyBom"})
+        Engine::Get().Prebuild(t, kWarmShots);
+    if (SettingManerger* s = setting.get())
+        if (!s->dropMaterial.empty()) Engine::Get().Prebuild(s->dropMaterial, kWarmShots);
 }
 
 void FloorBuilder::StartFloorDataBuild() {

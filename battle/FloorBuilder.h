@@ -55,6 +55,7 @@ public:
     // Enemies of one wave, from what is left of the list.
     static int WaveShare(int remaining, int waveCount, int maxWaveCount);
     void PlaceBoss();
+    void PrebuildEnemies();
 
     int MissingTemplateCount() const { return missingTemplates_; }
 

@@ -50,11 +50,15 @@ void GenericPool::Awake() {
     if (!poolObjGloope) poolObjGloope = &gameObject();
 }
 
+void GenericPool::Start() {
+    queue_.reserve(PoolSize);
+    if (!PooledObject.empty()) Engine::Get().Prebuild(PooledObject, WarmCopies);
+}
+
 PoolableObject* GenericPool::Place(const Vector3& position) {
     while (!queue_.empty()) {
-        Ref<PoolableObject> ref = queue_.front();
+        PoolableObject* obj = queue_.front().get();
         queue_.pop_front();
-        PoolableObject* obj = ref.get();
         if (!obj || obj->gameObject().destroyed()) continue;  // destroyed by someone else: forget it
         obj->queued_ = false;
         obj->gameObject().SetActive(true);

@@ -3,10 +3,10 @@
 // instead of being created and destroyed.
 #pragma once
 #include <cstddef>
-#include <deque>
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/Fifo.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
@@ -57,6 +57,9 @@ class GenericPool final : public Component {
     LANEHOP_COMPONENT(GenericPool)
 public:
     static constexpr std::size_t PoolSize = 50;
+    // Copies the engine builds ahead at the start, when it keeps the template's instances: the
+    // pool then makes none during play.
+    static constexpr std::size_t WarmCopies = 48;
 
     std::string PooledObject;       // template of the pooled copies; its root carries a PoolableObject
     Ref<GameObject> poolObjGloope;  // parent of new copies (the pool's own object when empty)
@@ -75,12 +78,13 @@ public:
     std::size_t CreatedCount() const { return created_; }
 
     void Awake() override;
+    void Start() override;
     void Describe(Json& out) const override;
 
 private:
     PoolableObject* Create(const Vector3& position);
 
-    std::deque<Ref<PoolableObject>> queue_;
+    Fifo<Ref<PoolableObject>> queue_;  // idle copies, oldest first
     std::size_t created_ = 0;
     bool warned_ = false;
 };

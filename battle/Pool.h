@@ -1,10 +1,10 @@
 // battle/Pool.h — a plain queue of scene objects: the float units of the level generator. It also
 // decides which float unit carries the clear panel once the battle is won.
 #pragma once
-#include <deque>
 #include <string>
 
 #include "platform/Component.h"
+#include "platform/Fifo.h"
 #include "platform/GameObject.h"
 #include "platform/Object.h"
 
@@ -34,7 +34,7 @@ public:
     void Describe(Json& out) const override;
 
 private:
-    std::deque<Ref<GameObject>> poolQueue;
+    Fifo<Ref<GameObject>> poolQueue;
     std::size_t created_ = 0;
     bool warned_ = false;
 };

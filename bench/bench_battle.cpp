@@ -26,6 +26,7 @@
 #include "platform/Random.h"
 #include "platform/StoredSettings.h"
 #include "platform/Time.h"
+#include "services/SoundBank.h"
 
 namespace lanehop {
 namespace {
@@ -90,6 +91,21 @@ void PaceAgainst(const EnemyScript& boss) {
     GlobalParam::MaxHP = GlobalParam::HP = 1'000'000'000;
     GlobalParam::ATK = GlobalParam::skillParam[1] =
         std::max<std::int64_t>(1, boss.MaxHP / std::int64_t(kBossFightSeconds * 5));
+}
+
+// What the engine handed out again instead of building, over the templates a battle makes often.
+std::size_t ReusedInstances() {
+    Engine& e = Engine::Get();
+    std::size_t n = 0;
+    for (int id = 0; id < EnemyData::EnemyDatas.rows(); ++id)
+        n += e.ReusedInstances("Enemy" + std::to_string(id));
+    for (int k = 0; k < 4; ++k)
+        for (const char* t : {"EnemyShot", "PlayerShot", "HitEff"})
+            n += e.ReusedInstances(t + std::to_string(k));
+    for (const char* t :
+         {"EnemyBom", "PlayerBom", "DropMaterial", "DamageText0", "DamageText1", "HPBar0", "HPBar1"})
+        n += e.ReusedInstances(t);
+    return n;
 }
 
 int Run(const Battle& battle) {
@@ -173,6 +189,7 @@ int Run(const Battle& battle) {
     std::printf("  frame logic+physics p50 %.3f ms  p99 %.3f ms  max %.3f ms (%zu frames)\n", p50, p99, maxMs,
                 frameMs.size());
     std::printf("  peak objects alive: %zu\n", peakObjects);
+    std::printf("  instances handed out again instead of built: %zu\n", ReusedInstances());
     std::printf("  heap allocations per frame after warm-up: %.2f (max %ld in one frame, %ld frames)\n",
                 warmFrames ? double(warmAllocations) / double(warmFrames) : 0.0, maxAllocations, warmFrames);
     return 0;
@@ -183,6 +200,15 @@ int Run(const Battle& battle) {
 
 int main() {
     lanehop::InitLog("error");
+    // The game makes each sound the first time it plays it, once per process; made here first, so
+    // the battles' figures are theirs alone.
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int id = 0; id < lanehop::SoundBank::kEffectCount; ++id)
+        if (lanehop::ClipRef clip = lanehop::SoundBank::Effect(id)) clip->LoadAudioData();
+    for (bool accent : {false, true})
+        if (lanehop::ClipRef clip = lanehop::SoundBank::Tick(accent)) clip->LoadAudioData();
+    std::printf("sound effects made ahead in %.1f ms (once per process)\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     const lanehop::Battle battles[] = {{lanehop::kArea, lanehop::kDifficulty, -1}, lanehop::HeaviestBoss()};
     for (const lanehop::Battle& b : battles)
         lanehop::Run(b);

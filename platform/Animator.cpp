@@ -63,6 +63,43 @@ void Animator::OnDestroy() {
     OnDisable();
 }
 
+void Animator::Prepare() {
+    if (dirty_) Compile();
+}
+
+Animator& Animator::operator=(const Animator& o) {
+    if (this == &o) return *this;
+    Component::operator=(o);
+    speed = o.speed;
+    unscaledTime = o.unscaledTime;
+    ikPass = o.ikPass;
+    if (authoring_ != o.authoring_ || parameters_.size() != o.parameters_.size()) {
+        states_ = o.states_;
+        transitions_ = o.transitions_;
+        compiled_ = o.compiled_;
+        parameters_ = o.parameters_;
+        curveJoints_ = o.curveJoints_;
+        dirty_ = o.dirty_;
+        rigVersion_ = o.rigVersion_;
+        rig_ = o.rig_;
+        authoring_ = o.authoring_;
+    } else {
+        // The same controller: what was compiled from it still holds; only the values go back.
+        for (std::size_t i = 0; i < parameters_.size(); ++i)
+            parameters_[i].value = o.parameters_[i].value;
+    }
+    defaultState_ = o.defaultState_;
+    current_ = o.current_;
+    time_ = o.time_;
+    firedAtTime_ = o.firedAtTime_;
+    entries_ = o.entries_;
+    lookAt_ = o.lookAt_;
+    registered_ = o.registered_;
+    error_ = o.error_;
+    warned_ = o.warned_;
+    return *this;
+}
+
 void Animator::Describe(Json& out) const {
     out["state"] = CurrentStateName();
     out["normalizedTime"] = NormalizedTime();
@@ -93,6 +130,7 @@ AnimatorState& Animator::AddState(AnimatorState state) {
         std::stable_sort(c.keys.begin(), c.keys.end(),
                          [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
     dirty_ = true;
+    ++authoring_;
     int i = StateIndex(state.name);
     if (i >= 0) {
         states_[size_t(i)] = std::move(state);
@@ -105,6 +143,7 @@ AnimatorState& Animator::AddState(AnimatorState state) {
 void Animator::AddTransition(AnimatorTransition transition) {
     transitions_.push_back(std::move(transition));
     dirty_ = true;
+    ++authoring_;
 }
 
 void Animator::AddParameter(std::string name, AnimatorParameterType type, float defaultValue) {
@@ -117,10 +156,12 @@ void Animator::AddParameter(std::string name, AnimatorParameterType type, float 
             p.type = type;
             p.value = p.defaultValue = v;
             dirty_ = true;
+            ++authoring_;
             return;
         }
     parameters_.push_back({std::move(name), type, v, v});
     dirty_ = true;
+    ++authoring_;
 }
 
 void Animator::SetDefaultState(std::string_view name) {
@@ -130,6 +171,7 @@ void Animator::SetDefaultState(std::string_view name) {
         return;
     }
     defaultState_ = i;
+    ++authoring_;
 }
 
 int Animator::StateIndex(std::string_view name) const {

@@ -84,6 +84,12 @@ public:
     bool unscaledTime = false;
     bool ikPass = true;  // calls OnAnimatorIK(0) on this object's components after each advance
 
+    Animator() = default;
+    Animator(const Animator&) = default;
+    // Back to another's state; the controller itself is copied only when it differs, so an object
+    // reused with the controller it was built with costs no allocation.
+    Animator& operator=(const Animator& o);
+
     // --- the controller, as a scene authors it
     // A state of the name already there is replaced. The first state added is the default.
     AnimatorState& AddState(AnimatorState state);
@@ -124,6 +130,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void Prepare() override;  // compiles the controller
     void Describe(Json& out) const override;
 
     static void Register(Operations& ops);
@@ -176,10 +183,11 @@ private:
     std::vector<std::vector<int>> curveJoints_;  // per state, per curve: joint index in the rig
     int defaultState_ = 0;
     int current_ = -1;
-    double time_ = 0;            // seconds into the current state, not wrapped
-    bool firedAtTime_ = false;   // events at exactly time_ have fired
-    bool dirty_ = true;          // states or transitions changed since compiled
-    std::uint32_t entries_ = 0;  // grows at every state entry
+    double time_ = 0;              // seconds into the current state, not wrapped
+    bool firedAtTime_ = false;     // events at exactly time_ have fired
+    bool dirty_ = true;            // states or transitions changed since compiled
+    std::uint32_t entries_ = 0;    // grows at every state entry
+    std::uint32_t authoring_ = 0;  // grows with every change to the controller
     int rigVersion_ = -1;
     Ref<Rig> rig_;
     LookAt lookAt_;

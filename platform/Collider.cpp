@@ -50,6 +50,15 @@ bool Bounds::Intersects(const Bounds& o) const {
 }
 
 Collider::Collider() : serial_(NextSerial()) {}
+Collider::Collider(const Collider& o) : Component(o), center(o.center), isTrigger(o.isTrigger), serial_(0) {}
+Collider& Collider::operator=(const Collider& o) {
+    if (this == &o) return *this;
+    Component::operator=(o);
+    center = o.center;
+    isTrigger = o.isTrigger;
+    serial_ = NextSerial();
+    return *this;
+}
 Collider::~Collider() {
     Physics::ColliderGone(*this);
 }
@@ -59,6 +68,9 @@ void Collider::OnEnable() {
 }
 void Collider::OnDisable() {
     Physics::ColliderDisabled(*this);
+}
+void Collider::Prepare() {
+    Physics::ColliderPrepared(*this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -47,10 +47,18 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void Prepare() override;  // takes its place in the world, not yet taking part
     void Describe(Json& out) const override;
 
     // Creation order, the tie-break that keeps contact reports in a fixed order.
     std::uint64_t serial() const { return serial_; }
+
+protected:
+    // A copy is a volume of its own, outside the world. Assigning one (an object put back to its
+    // first state for reuse) takes the next place in creation order, as a new collider would, and
+    // keeps the world's record of this one.
+    Collider(const Collider& o);
+    Collider& operator=(const Collider& o);
 
 private:
     friend class PhysicsWorld;

@@ -2,6 +2,7 @@
 // timed routines and operations by name.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,17 +17,24 @@ class GameObject;
 class Transform;
 class Collider;
 
-// Put in a component class: its type name for the console and dumps, and its operations.
-#define LANEHOP_COMPONENT(Type)                          \
-public:                                                  \
-    static constexpr std::string_view kTypeName = #Type; \
-    std::string_view TypeName() const override {         \
-        return kTypeName;                                \
-    }                                                    \
-    const ::lanehop::Operations& Ops() const override {  \
-        return ::lanehop::OperationsOf<Type>();          \
-    }                                                    \
-                                                         \
+// Put in a component class: its type name for the console and dumps, its operations, and the copy
+// of its fields that lets the engine reuse an object as new.
+#define LANEHOP_COMPONENT(Type)                                         \
+public:                                                                 \
+    static constexpr std::string_view kTypeName = #Type;                \
+    std::string_view TypeName() const override {                        \
+        return kTypeName;                                               \
+    }                                                                   \
+    const ::lanehop::Operations& Ops() const override {                 \
+        return ::lanehop::OperationsOf<Type>();                         \
+    }                                                                   \
+    std::unique_ptr<::lanehop::Component> CopyFields() const override { \
+        return ::lanehop::detail::CopyFieldsOf(*this);                  \
+    }                                                                   \
+    bool RestoreFields(const ::lanehop::Component& from) override {     \
+        return ::lanehop::detail::RestoreFieldsOf(*this, from);         \
+    }                                                                   \
+                                                                        \
 private:
 
 class Component : public Object {
@@ -36,6 +44,11 @@ public:
 
     virtual std::string_view TypeName() const = 0;
     virtual const Operations& Ops() const = 0;
+    // A detached copy of this component's own fields (none of the engine's bookkeeping), and the
+    // way back to it: what lets the engine reuse an object as if it were built anew. Null, and
+    // false, for a component whose fields cannot be copied.
+    virtual std::unique_ptr<Component> CopyFields() const = 0;
+    virtual bool RestoreFields(const Component& from) = 0;
 
     // The default Update, FixedUpdate and LateUpdate do nothing and tell the engine so, which then
     // leaves them out of its passes; an override must not call them.
@@ -48,6 +61,9 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
+    // Work a component would otherwise do when first used, done ahead on an instance the engine
+    // builds before it is needed (it has not woken and may never).
+    virtual void Prepare() {}
     // The look-at callback of an animation controller on this object (frame step 7).
     virtual void OnAnimatorIK(int /*layer*/) {}
     // Extra fields for `dump scene` (for instance the text a widget shows).
@@ -73,6 +89,12 @@ public:
     // Calls one of this component's operations; false with an error message when it cannot.
     bool CallOperation(std::string_view name, const Json& args, Json& result, std::string& error);
 
+protected:
+    // A copy takes the fields of a component, never its place in the engine: a copied component
+    // belongs to no object, and assigning one keeps the target's place.
+    Component(const Component& other) : Object(other) {}
+    Component& operator=(const Component&) { return *this; }
+
 private:
     friend class Engine;
     friend class GameObject;
@@ -88,6 +110,25 @@ private:
     bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroyed_ = false;
 };
+
+namespace detail {
+template <typename T>
+std::unique_ptr<Component> CopyFieldsOf(const T& c) {
+    if constexpr (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>)
+        return std::unique_ptr<Component>(new T(c));
+    else
+        return nullptr;
+}
+template <typename T>
+bool RestoreFieldsOf(T& c, const Component& from) {
+    if constexpr (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>) {
+        c = static_cast<const T&>(from);
+        return true;
+    } else {
+        return false;
+    }
+}
+}  // namespace detail
 
 // Calls an operation by name on a component known only as an engine object (for instance through a
 // Ref of a type from a higher layer). A missing target or operation is logged, never a crash.

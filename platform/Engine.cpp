@@ -24,6 +24,9 @@ void Engine::Reset() {
         e.MarkDestroyed(*go);
     e.delayedDestroys_.clear();
     e.RemoveDestroyed();
+    e.ClearBins();
+    e.bins_.clear();
+    e.reuse_ = true;
     for (auto& t : e.tasks_)
         if (t.live) e.KillTask(t);
     e.tasks_.clear();
@@ -59,12 +62,17 @@ GameObject& Engine::CreateObject(std::string name, Transform* parent) {
 
 void Engine::EndBuild() {
     if (buildDepth_ <= 0 || --buildDepth_ > 0) return;
-    std::vector<GameObject*> wake;
+    // The list changes hands, so builds made while these wake start a list of their own; its
+    // capacity comes back for the next build.
+    std::vector<GameObject*> wake = std::move(wakeSpare_);
+    wake.clear();
     wake.swap(pendingWake_);
     for (GameObject* go : wake)
         go->woken_ = true;
     for (GameObject* go : wake)
         if (!go->pendingDestroy_) Wake(*go);
+    wake.clear();
+    if (wake.capacity() > wakeSpare_.capacity()) wakeSpare_ = std::move(wake);
 }
 
 void Engine::Wake(GameObject& go) {
@@ -79,13 +87,255 @@ GameObject* Engine::Instantiate(std::string_view templateName, const Vector3& po
         LogError("no template named \"{}\"", templateName);
         return nullptr;
     }
+    Bin* bin = reuse_ ? BinOf(templateName) : nullptr;
+    if (bin && !bin->idle.empty()) return Reuse(*bin, position, rotation, parent);
     BeginBuild();
+    const std::size_t firstObject = objects_.size(), firstComponent = components_.size();
     GameObject& go = CreateObject(std::string(templateName), parent);
     it->second(go);
+    if (bin) Record(go, *bin, firstObject, firstComponent);
     go.transform().SetPosition(position);
     go.transform().SetRotation(rotation);
     EndBuild();
     return &go;
+}
+
+// ---------------------------------------------------------------- reused instances
+
+bool InstanceRecord::Owns(const Object* o) const {
+    return std::binary_search(owned.begin(), owned.end(), o);
+}
+
+void Engine::ReuseInstances(std::string_view templateName, std::size_t keepAtMost) {
+    auto it = bins_.find(templateName);
+    if (it == bins_.end()) it = bins_.emplace(std::string(templateName), Bin{}).first;
+    it->second.keep = keepAtMost;
+    FreeIdle(it->second, keepAtMost);
+}
+
+void Engine::FreeIdle(Bin& bin, std::size_t keep) {
+    while (bin.idle.size() > keep) {
+        for (auto& piece : bin.idle.back()->record_->pieces)
+            for (EngineService* s : services_)
+                s->ComponentRemoved(*piece.component);
+        bin.idle.pop_back();
+    }
+}
+
+Bin* Engine::BinOf(std::string_view templateName) {
+    if (bins_.empty()) return nullptr;
+    auto it = bins_.find(templateName);
+    return it == bins_.end() || it->second.keep == 0 ? nullptr : &it->second;
+}
+
+std::size_t Engine::IdleInstances(std::string_view templateName) const {
+    auto it = bins_.find(templateName);
+    return it == bins_.end() ? 0 : it->second.idle.size();
+}
+
+std::size_t Engine::ReusedInstances(std::string_view templateName) const {
+    auto it = bins_.find(templateName);
+    return it == bins_.end() ? 0 : it->second.reused;
+}
+
+void Engine::Prebuild(std::string_view templateName, std::size_t count) {
+    Bin* bin = reuse_ ? BinOf(templateName) : nullptr;
+    auto it = templates_.find(templateName);
+    if (!bin || it == templates_.end()) return;
+    count = std::min(count, bin->keep);
+    while (bin->idle.size() < count) {
+        BeginBuild();
+        const std::size_t firstObject = objects_.size(), firstComponent = components_.size();
+        const std::size_t firstWake = pendingWake_.size();
+        GameObject& go = CreateObject(std::string(templateName));
+        it->second(go);
+        Record(go, *bin, firstObject, firstComponent);
+        if (!go.record_ || objects_.size() - firstObject != go.record_->parts.size() ||
+            pendingWake_.size() - firstWake != go.record_->parts.size()) {
+            // Not reusable after all: it goes unseen, as it came.
+            MarkDestroyed(go);
+            EndBuild();
+            return;
+        }
+        // Straight to the bin, out of every list, as a destroyed instance would be.
+        for (std::size_t i = firstComponent; i < components_.size(); ++i) {
+            Component& c = *components_[i];
+            c.Prepare();
+            for (int p = 0; p < kPassCount; ++p)
+                Unlist(c, Pass(p));
+            c.destroyed_ = true;
+        }
+        for (TypeList& l : typeLists_)
+            while (!l.items.empty() && go.record_->Owns(l.items.back()))
+                l.items.pop_back();
+        components_.resize(firstComponent);
+        pendingWake_.resize(firstWake);
+        InstanceRecord& r = *go.record_;
+        for (std::size_t i = firstObject; i < objects_.size(); ++i) {
+            objects_[i]->pendingDestroy_ = true;
+            if (i == firstObject)
+                bin->idle.push_back(std::move(objects_[i]));
+            else
+                r.held.push_back(std::move(objects_[i]));
+        }
+        objects_.resize(firstObject);
+        EndBuild();
+    }
+}
+
+// Takes down what a new instance is made of, as the recipe left it. An instance whose recipe made
+// anything outside its own tree, or a component that cannot be copied, is not recorded: it is
+// freed as usual.
+void Engine::Record(GameObject& root, Bin& bin, std::size_t firstObject, std::size_t firstComponent) {
+    auto refuse = [&](std::string_view why) {
+        if (!bin.warned)
+            LogWarn("template \"{}\": {}; its instances are built anew each time", root.name,
+                    why.find(' ') == std::string_view::npos ? std::string(why) + " cannot be copied"
+                                                            : std::string(why));
+        bin.warned = true;
+    };
+    auto record = std::make_unique<InstanceRecord>();
+    record->bin = &bin;
+    InstanceRecord& r = *record;
+    r.parts.resize(objects_.size() - firstObject);
+    for (std::size_t i = 0; i < r.parts.size(); ++i) {
+        GameObject& go = *objects_[firstObject + i];
+        InstanceRecord::Part& part = r.parts[i];
+        part.object = &go;
+        part.alive = &go;
+        if (i == 0) {
+            if (&go != &root) return refuse("its recipe made objects before its root");
+        } else {
+            Transform* p = go.transform().parent();
+            for (std::size_t k = 0; k < i && p; ++k)
+                if (&r.parts[k].object->transform() == p) part.parent = int(k);
+            if (part.parent < 0) return refuse("its recipe made an object outside the instance");
+        }
+        part.name = go.name;
+        part.tag = go.tag;
+        part.layer = go.layer;
+        part.active = go.activeSelf_;
+        part.localPosition = go.transform().localPosition;
+        part.localRotation = go.transform().localRotation;
+        part.localScale = go.transform().localScale;
+        part.children = go.transform().children_;
+        for (auto& c : go.components_)
+            part.components.push_back(c.get());
+        r.owned.push_back(&go);
+    }
+    std::size_t inParts = 0;
+    for (auto& part : r.parts)
+        inParts += part.children.size();
+    if (inParts != r.parts.size() - 1) return refuse("its recipe moved objects into it from outside");
+    r.pieces.resize(components_.size() - firstComponent);
+    for (std::size_t i = 0; i < r.pieces.size(); ++i) {
+        Component& c = *components_[firstComponent + i];
+        if (std::find(r.owned.begin(), r.owned.end(), c.owner_) == r.owned.end())
+            return refuse("its recipe added a component outside the instance");
+        InstanceRecord::Piece& piece = r.pieces[i];
+        piece.component = &c;
+        piece.alive = &c;
+        piece.enabled = c.enabled_;
+        piece.first = c.CopyFields();
+        if (!piece.first) return refuse(c.TypeName());
+    }
+    for (auto& piece : r.pieces)
+        r.owned.push_back(piece.component);
+    std::sort(r.owned.begin(), r.owned.end());
+    r.held.reserve(r.parts.size() - 1);
+    root.record_ = std::move(record);
+}
+
+// Whether a destroyed instance can wait for reuse: its bin has room and it is made of exactly what
+// its recipe made. If so its parts are marked to go to the bin and start a new life (references to
+// them read null from here on).
+bool Engine::GoIdle(GameObject& root) {
+    InstanceRecord& r = *root.record_;
+    Bin& bin = *r.bin;
+    if (!reuse_ || bin.keep == 0 || bin.idle.size() + bin.going >= bin.keep) return false;
+    for (std::size_t i = 0; i < r.parts.size(); ++i) {
+        const InstanceRecord::Part& part = r.parts[i];
+        GameObject* go = part.alive.get();
+        if (go != part.object || !go->pendingDestroy_ || go->idleRoot_ || go->keepOnLoad_) return false;
+        if (i > 0 && go->transform().parent() != &r.parts[std::size_t(part.parent)].object->transform())
+            return false;
+        if (go->transform().children_ != part.children || go->components_.size() != part.components.size())
+            return false;
+        for (std::size_t k = 0; k < part.components.size(); ++k)
+            if (go->components_[k].get() != part.components[k]) return false;
+    }
+    for (const InstanceRecord::Piece& piece : r.pieces)
+        if (piece.alive.get() != piece.component) return false;
+    for (InstanceRecord::Part& part : r.parts) {
+        part.object->idleRoot_ = &root;
+        part.object->NewLife();
+        part.alive = part.object;
+    }
+    for (InstanceRecord::Piece& piece : r.pieces) {
+        piece.component->NewLife();
+        piece.alive = piece.component;
+    }
+    if (Transform* p = root.transform().parent()) p->DetachChild(&root.transform());
+    root.transform().parent_ = nullptr;
+    ++bin.going;
+    anyIdle_ = true;
+    return true;
+}
+
+// An idle instance back in the world, as Instantiate would build it: objects and components take
+// the next places in creation order, every field goes back to its first state, and they wake when
+// the build closes.
+GameObject* Engine::Reuse(Bin& bin, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+    BeginBuild();
+    std::unique_ptr<GameObject> held = std::move(bin.idle.back());
+    bin.idle.pop_back();
+    GameObject& root = *held;
+    InstanceRecord& r = *root.record_;
+    objects_.push_back(std::move(held));
+    for (auto& part : r.held)
+        objects_.push_back(std::move(part));
+    r.held.clear();
+    for (std::size_t i = 0; i < r.parts.size(); ++i) {
+        const InstanceRecord::Part& part = r.parts[i];
+        GameObject& go = *part.object;
+        go.name = part.name;
+        go.tag = part.tag;
+        go.layer = part.layer;
+        go.activeSelf_ = part.active;
+        const bool parentActive =
+            i == 0 ? true : r.parts[std::size_t(part.parent)].object->activeInHierarchy_;
+        go.activeInHierarchy_ = parentActive && part.active;
+        go.pendingDestroy_ = false;
+        go.keepOnLoad_ = false;
+        go.idleRoot_ = nullptr;
+        go.transform().localPosition = part.localPosition;
+        go.transform().localRotation = part.localRotation;
+        go.transform().localScale = part.localScale;
+        go.woken_ = false;
+        pendingWake_.push_back(&go);
+    }
+    detail::g_refRenewal = &r;
+    for (InstanceRecord::Piece& piece : r.pieces) {
+        Component& c = *piece.component;
+        c.enabled_ = piece.enabled;
+        c.awoken_ = c.started_ = c.onEnableCalled_ = c.destroyed_ = false;
+        c.idle_ = 0;
+        c.listed_ = 0;
+        c.RestoreFields(*piece.first);
+        ComponentAdded(c);
+    }
+    detail::g_refRenewal = nullptr;
+    if (parent) root.transform().SetParent(parent, false);
+    root.transform().SetPosition(position);
+    root.transform().SetRotation(rotation);
+    ++bin.reused;
+    EndBuild();
+    return &root;
+}
+
+void Engine::ClearBins() {
+    for (auto& [name, bin] : bins_)
+        FreeIdle(bin, 0);
 }
 
 void Engine::MarkDestroyed(GameObject& go) {
@@ -353,12 +603,18 @@ void Engine::FreeObjects() {
         }
     if (!any && !anyComponent) return;
 
+    // Destroyed instances of reused templates go to their bins: they leave every list below as if
+    // freed, but services keep what they hold for them (a collider's place in the world).
+    if (any && !bins_.empty())
+        for (auto& go : objects_)
+            if (go->pendingDestroy_ && go->record_ && !go->idleRoot_) GoIdle(*go);
     for (Component* c : components_)
         if (c->destroyed_) {
             for (int p = 0; p < kPassCount; ++p)
                 Unlist(*c, Pass(p));
-            for (EngineService* s : services_)
-                s->ComponentRemoved(*c);
+            if (!c->owner_->idleRoot_)
+                for (EngineService* s : services_)
+                    s->ComponentRemoved(*c);
         }
     auto gone = [](Component* c) { return c->destroyed_; };
     components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
@@ -373,14 +629,29 @@ void Engine::FreeObjects() {
             cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }), cs.end());
         }
     }
+    if (anyIdle_) {
+        anyIdle_ = false;
+        for (auto& go : objects_) {
+            GameObject* root = go ? go->idleRoot_ : nullptr;
+            if (!root) continue;
+            if (root == go.get()) {
+                Bin& bin = *root->record_->bin;
+                --bin.going;
+                bin.idle.push_back(std::move(go));
+            } else
+                root->record_->held.push_back(std::move(go));
+        }
+    }
     objects_.erase(
-        std::remove_if(objects_.begin(), objects_.end(), [](auto& go) { return go->pendingDestroy_; }),
+        std::remove_if(objects_.begin(), objects_.end(), [](auto& go) { return !go || go->pendingDestroy_; }),
         objects_.end());
 }
 
 // ---------------------------------------------------------------- templates and scenes
 
 void Engine::RegisterTemplate(std::string name, TemplateRecipe recipe) {
+    // Instances kept from an earlier recipe of that name are not what the new one makes.
+    if (auto it = bins_.find(name); it != bins_.end()) FreeIdle(it->second, 0);
     templates_[std::move(name)] = std::move(recipe);
 }
 bool Engine::HasTemplate(std::string_view name) const {
@@ -415,6 +686,7 @@ void Engine::CarryOutSceneLoad() {
     for (auto& go : objects_)
         if (!go->transform().parent() && !go->keepOnLoad_) MarkDestroyed(*go);
     RemoveDestroyed();
+    ClearBins();  // what waits for reuse belonged to the scene that went
     activeScene_ = name;
     auto it = scenes_.find(name);
     if (it == scenes_.end()) return;

@@ -51,6 +51,49 @@ struct RoutineTask {
 using SceneBuilder = std::function<void()>;
 using TemplateRecipe = std::function<void(GameObject& root)>;
 
+// What the engine keeps of an instance of a template whose instances it reuses: its objects and
+// components in the order they were made and the state each had when built, so that a destroyed
+// instance can be put back exactly as a new one would come out of the recipe.
+struct Bin;
+
+struct InstanceRecord final : detail::RefRenewal {
+    struct Part {
+        GameObject* object = nullptr;
+        Ref<GameObject> alive;  // reads null when the object was freed on its own
+        int parent = -1;        // index of the parent part; -1 for the root
+        std::string name, tag;
+        int layer = 0;
+        bool active = true;
+        Vector3 localPosition{0, 0, 0};
+        Quaternion localRotation = QuaternionIdentity();
+        Vector3 localScale{1, 1, 1};
+        std::vector<Transform*> children;
+        std::vector<Component*> components;
+    };
+    struct Piece {
+        Component* component = nullptr;
+        Ref<Component> alive;
+        std::unique_ptr<Component> first;  // its fields as built
+        bool enabled = true;
+    };
+    Bin* bin = nullptr;
+    std::vector<Part> parts;                        // the root first, in creation order
+    std::vector<Piece> pieces;                      // in creation order
+    std::vector<const Object*> owned;               // every part and piece, sorted
+    std::vector<std::unique_ptr<GameObject>> held;  // the parts but the root, while idle
+
+    bool Owns(const Object* o) const override;
+};
+
+// The idle instances of one template, waiting to be handed out again.
+struct Bin {
+    std::size_t keep = 0;  // at most this many wait
+    std::vector<std::unique_ptr<GameObject>> idle;
+    std::size_t going = 0;   // on their way to idle in the free under way
+    std::size_t reused = 0;  // instances handed out again so far
+    bool warned = false;
+};
+
 class Engine {
 public:
     static Engine& Get();
@@ -90,6 +133,20 @@ public:
 
     // --- templates and scenes
     void RegisterTemplate(std::string name, TemplateRecipe recipe);
+    // Instances of this template are kept when destroyed (up to keepAtMost idle ones) and handed
+    // out again by Instantiate, put back to the state the recipe gives: the same objects and
+    // components in the same order, every field as built, new lives (old references read null),
+    // the same place in creation order as a new instance. Saves rebuilding things made many times
+    // a second. An instance changed in its make-up (a part added, removed or moved away) is freed.
+    void ReuseInstances(std::string_view templateName, std::size_t keepAtMost);
+    // Builds idle instances of a reused template ahead of need (at a scene's start, say), until
+    // count wait or its bin is full. They never wake: nothing of the game sees them.
+    void Prebuild(std::string_view templateName, std::size_t count);
+    // Off: every instance is freed and built anew (to compare, and for tests).
+    void SetReuse(bool on) { reuse_ = on; }
+    bool reuse() const { return reuse_; }
+    std::size_t IdleInstances(std::string_view templateName) const;
+    std::size_t ReusedInstances(std::string_view templateName) const;
     bool HasTemplate(std::string_view name) const;
     void RegisterScene(std::string name, SceneBuilder builder);
     bool HasScene(std::string_view name) const;
@@ -162,6 +219,12 @@ private:
             return dynamic_cast<T*>(c);  // an interface a component also has
     }
     void FreeObjects();
+    void Record(GameObject& root, Bin& bin, std::size_t firstObject, std::size_t firstComponent);
+    GameObject* Reuse(Bin& bin, const Vector3& position, const Quaternion& rotation, Transform* parent);
+    bool GoIdle(GameObject& root);
+    void ClearBins();
+    void FreeIdle(Bin& bin, std::size_t keep);  // frees idle instances beyond keep
+    Bin* BinOf(std::string_view templateName);
 
     // The passes walk only enabled components, in creation order: one list per pass, each holding
     // the enabled components that still need that pass (not yet started, or a callback not known
@@ -192,6 +255,7 @@ private:
     PassList passes_[kPassCount];
     mutable std::vector<TypeList> typeLists_;  // by TypeSlot
     std::vector<GameObject*> pendingWake_;
+    std::vector<GameObject*> wakeSpare_;  // capacity handed back and forth with pendingWake_
     int buildDepth_ = 0;
     bool anyDestroyed_ = false;
     bool freePending_ = false;  // objects or components wait to be freed
@@ -216,6 +280,9 @@ private:
     std::vector<std::uint32_t> taskScratch_;
 
     std::map<std::string, TemplateRecipe, std::less<>> templates_;
+    std::map<std::string, Bin, std::less<>> bins_;
+    bool reuse_ = true;
+    bool anyIdle_ = false;  // a destroyed instance goes to its bin in this free
     std::map<std::string, SceneBuilder, std::less<>> scenes_;
     std::string activeScene_;
     std::string pendingScene_;

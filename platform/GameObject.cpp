@@ -4,6 +4,7 @@
 
 namespace lanehop {
 
+GameObject::GameObject(std::string name_) : name(std::move(name_)), transform_(*this) {}
 GameObject::~GameObject() = default;
 
 void GameObject::Attach(std::unique_ptr<Component> c) {

@@ -14,13 +14,15 @@
 
 namespace lanehop {
 
+struct InstanceRecord;
+
 class GameObject final : public Object {
 public:
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
 
-    GameObject(std::string name_) : name(std::move(name_)), transform_(*this) {}
+    GameObject(std::string name_);
     ~GameObject() override;
 
     Transform& transform() { return transform_; }
@@ -102,6 +104,8 @@ private:
 
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::unique_ptr<InstanceRecord> record_;  // on the root of an instance the engine may reuse
+    GameObject* idleRoot_ = nullptr;          // while it goes idle with its instance: that root
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;

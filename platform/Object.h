@@ -1,23 +1,46 @@
 // platform/Object.h — liveness shared by game objects and components, and Ref<T>, a reference
 // that reads as null once its target is gone (so a component never follows a dangling pointer).
+// An object the engine takes back for reuse starts a new life: references to its old life read
+// as null, as if it had been freed.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 namespace lanehop {
 
 struct LifeToken {
     bool alive = true;
+    std::uint32_t life = 0;  // grows each time the object is reused
 };
+
+class Object;
+
+namespace detail {
+// While the engine puts a reused object back to its first state, references among that object's
+// own parts are carried over to its new life; any other reference keeps the life it had.
+struct RefRenewal {
+    virtual bool Owns(const Object* o) const = 0;
+
+protected:
+    ~RefRenewal() = default;
+};
+inline const RefRenewal* g_refRenewal = nullptr;
+}  // namespace detail
 
 class Object {
 public:
     Object() : life_(std::make_shared<LifeToken>()) {}
     virtual ~Object() { life_->alive = false; }
-    Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     const std::shared_ptr<LifeToken>& life() const { return life_; }
 
+protected:
+    // A copy is another object with a life of its own (components keep copies of their first state).
+    Object(const Object&) : Object() {}
+
 private:
+    friend class Engine;
+    void NewLife() { ++life_->life; }
     std::shared_ptr<LifeToken> life_;
 };
 
@@ -26,15 +49,30 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) : ptr_(p), base_(p), life_(p ? p->life() : nullptr) {}
+    Ref(T* p) : ptr_(p), base_(p), life_(p ? p->life() : nullptr), of_(p ? p->life()->life : 0) {}
     Ref(T& p) : Ref(&p) {}
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
+    Ref(const Ref& o) : ptr_(o.ptr_), base_(o.base_), life_(o.life_), of_(o.CopiedLife()) {}
+    Ref(Ref&& o) noexcept : ptr_(o.ptr_), base_(o.base_), life_(std::move(o.life_)), of_(o.of_) {}
+    Ref& operator=(const Ref& o) {
+        ptr_ = o.ptr_;
+        base_ = o.base_;
+        life_ = o.life_;
+        of_ = o.CopiedLife();
+        return *this;
+    }
+    Ref& operator=(Ref&& o) noexcept {
+        ptr_ = o.ptr_;
+        base_ = o.base_;
+        life_ = std::move(o.life_);
+        of_ = o.of_;
+        return *this;
+    }
 
-    T* get() const { return life_ && life_->alive ? ptr_ : nullptr; }
+    T* get() const { return Live() ? ptr_ : nullptr; }
     // The target as an engine object, usable where T is only declared (a call by name from a lower layer).
-    Object* object() const { return life_ && life_->alive ? base_ : nullptr; }
+    Object* object() const { return Live() ? base_ : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
@@ -42,9 +80,16 @@ public:
     bool operator==(const T* p) const { return get() == p; }
 
 private:
+    bool Live() const { return life_ && life_->alive && life_->life == of_; }
+    std::uint32_t CopiedLife() const {
+        const detail::RefRenewal* r = detail::g_refRenewal;
+        return r && life_ && r->Owns(base_) ? life_->life : of_;
+    }
+
     T* ptr_ = nullptr;
     Object* base_ = nullptr;
     std::shared_ptr<LifeToken> life_;
+    std::uint32_t of_ = 0;  // the life it refers to
 };
 
 }  // namespace lanehop

@@ -88,6 +88,11 @@ void ParticleSystem::OnDisable() {
     }
 }
 
+void ParticleSystem::Prepare() {
+    burstDone_.reserve(bursts.size());
+    if (maxParticles > 0) particles_.reserve(size_t(std::min(maxParticles, 100000)));
+}
+
 void ParticleSystem::Play() {
     autoPlayPending_ = false;
     if (playing_ && emitting_) return;

@@ -85,6 +85,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void Prepare() override;  // the storage its first play takes
     void Describe(Json& out) const override;
 
     // Adds the per-frame simulation to the engine's frame (idempotent).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <iterator>
 
@@ -127,6 +128,20 @@ struct ColliderRecord {
     Vector3 lastStep{0, 0, 0};  // world centre at the end of the last step
     float smallestHalf = 0;
     btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};  // world box at the end of this step, before sweeping
+
+    // What the last pose was worked out from: the transforms from the collider up to the root with
+    // their local values, and the collider's centre. Bit for bit the same, the pose is too.
+    static constexpr int kSeenDepth = 4;
+    struct SeenTransform {
+        const Transform* transform = nullptr;
+        Vector3 position{0, 0, 0};
+        Quaternion rotation = QuaternionIdentity();
+        Vector3 scale{1, 1, 1};
+    };
+    std::array<SeenTransform, kSeenDepth> seen{};
+    int seenDepth = 0;  // 0: nothing to go by
+    Vector3 seenCenter{0, 0, 0};
+    Vector3 seenScale{1, 1, 1};
 };
 
 class PhysicsWorld {
@@ -178,6 +193,12 @@ public:
         r->activeIndex = -1;
         // A collider that comes back while still overlapping enters again.
         std::erase_if(previous_, [&](const Pair& p) { return p.a == &c || p.b == &c; });
+    }
+
+    // A record and a shape for a collider built ahead, so its first enabling allocates nothing.
+    void Prepare(Collider& c) {
+        ColliderRecord* r = c.record_ ? c.record_ : Acquire(c);
+        Pose(*r);
     }
 
     void Gone(Collider& c) {
@@ -436,6 +457,7 @@ private:
         r->object.setUserPointer(r);
         r->warned = false;
         r->body = nullptr;
+        r->seenDepth = 0;
         r->parentSeen = nullptr;
         c.record_ = r;
         return r;
@@ -461,9 +483,41 @@ private:
         r.filterGeneration = filterGeneration_;
     }
 
+    template <typename T>
+    static bool SameBits(const T& a, const T& b) {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+
+    // Whether the transforms and centre the last pose came from stand exactly as they did.
+    static bool SeenUnchanged(const ColliderRecord& r, const Collider& c) {
+        if (r.seenDepth == 0 || !SameBits(r.seenCenter, c.center)) return false;
+        const Transform* t = &c.transform();
+        for (int i = 0; i < r.seenDepth; ++i, t = t->parent()) {
+            const ColliderRecord::SeenTransform& s = r.seen[std::size_t(i)];
+            if (t != s.transform || !SameBits(t->localPosition, s.position) ||
+                !SameBits(t->localRotation, s.rotation) || !SameBits(t->localScale, s.scale))
+                return false;
+        }
+        return t == nullptr;
+    }
+
+    static void Remember(ColliderRecord& r, const Collider& c, const Vector3& scale) {
+        r.seenDepth = 0;
+        int depth = 0;
+        for (const Transform* t = &c.transform(); t; t = t->parent()) {
+            if (depth == ColliderRecord::kSeenDepth) return;  // too deep to go by
+            r.seen[std::size_t(depth++)] = {t, t->localPosition, t->localRotation, t->localScale};
+        }
+        r.seenCenter = c.center;
+        r.seenScale = scale;
+        r.seenDepth = depth;
+    }
+
     // World pose and size from the transform; rebuilds the Bullet shape when the size changed.
     void Pose(ColliderRecord& r) {
         Collider& c = *r.collider;
+        // Most colliders stand still between hops: with nothing changed the pose is what it was.
+        if (r.shape && r.valid && SeenUnchanged(r, c) && SameShape(c.WorldShape(r.seenScale), r.dims)) return;
         Vector3 pos, scale;
         Quaternion rot;
         c.transform().WorldPose(c.center, pos, rot, scale);
@@ -487,6 +541,7 @@ private:
         r.rotation = glm::normalize(rot);
         r.position = pos;
         r.object.setWorldTransform(Bt(r.rotation, pos));
+        Remember(r, c, scale);
     }
 
     void SyncForStep(ColliderRecord& r) {
@@ -749,6 +804,9 @@ void Physics::ColliderDisabled(Collider& c) {
 }
 void Physics::ColliderGone(Collider& c) {
     PhysicsWorld::Get().Gone(c);
+}
+void Physics::ColliderPrepared(Collider& c) {
+    PhysicsWorld::Get().Prepare(c);
 }
 void Physics::BodyEnabled(Rigidbody& b) {
     PhysicsWorld::Get().BodyEnabled(b);

@@ -93,6 +93,7 @@ private:
     static void ColliderEnabled(Collider& c);
     static void ColliderDisabled(Collider& c);
     static void ColliderGone(Collider& c);
+    static void ColliderPrepared(Collider& c);
     static void BodyEnabled(Rigidbody& b);
     static void BodyDisabled(Rigidbody& b);
     static void BodyGone(Rigidbody& b);

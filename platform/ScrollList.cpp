@@ -57,11 +57,12 @@ void ScrollList::SetDataSource(ScrollListDataSource* s) {
     source_ = s;
     auto* obj = dynamic_cast<Object*>(s);
     sourceLife_ = obj ? obj->life() : nullptr;
+    sourceOf_ = obj ? obj->life()->life : 0;
     Reload();
 }
 
 ScrollListDataSource* ScrollList::source() const {
-    if (sourceLife_ && !sourceLife_->alive) return nullptr;
+    if (sourceLife_ && (!sourceLife_->alive || sourceLife_->life != sourceOf_)) return nullptr;
     return source_;
 }
 

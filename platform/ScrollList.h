@@ -95,6 +95,7 @@ private:
 
     ScrollListDataSource* source_ = nullptr;
     std::shared_ptr<LifeToken> sourceLife_;  // set when the source is an Object
+    std::uint32_t sourceOf_ = 0;             // the life of it that was given
     Ref<GameObject> content_;
     std::vector<float> offsets_;  // start of each row; one more entry: the end
     std::vector<Cell> cells_;

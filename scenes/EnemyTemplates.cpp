@@ -406,28 +406,45 @@ int HitEffectKinds() {
     return kinds;
 }
 
+// How many destroyed instances wait to be handed out again: about as many as a battle has
+// standing at once, so a wave after the first builds nothing.
+constexpr std::size_t kIdleEnemies = 16;
+constexpr std::size_t kIdleShots = 48;
+
 void RegisterActorTemplates() {
     SetupActorLayers();
     Engine& eng = Engine::Get();
-    for (int id = 0; id < EnemyData::EnemyDatas.rows(); ++id)
+    for (int id = 0; id < EnemyData::EnemyDatas.rows(); ++id) {
         eng.RegisterTemplate("Enemy" + std::to_string(id),
                              [id](GameObject& root) { BuildEnemy(root, id, id >= kEnemyFirstBoss); });
+        eng.ReuseInstances("Enemy" + std::to_string(id), kIdleEnemies);
+    }
     for (int b = 0; b < kBossCount; ++b) {
         int body = EnemyData::BossDatas.At(b, kBossEnemyID, kEnemyFirstBoss);
         if (!EnemyData::EnemyDatas.InRange(body, 0)) body = kEnemyFirstBoss;
         eng.RegisterTemplate("Boss" + std::to_string(b),
                              [body](GameObject& root) { BuildEnemy(root, body, true); });
     }
-    for (int k = 0; k < 4; ++k)
+    // The shot pools keep the shots that come back; a shot fired by a skill is destroyed instead
+    // (it carries the skill's values), and comes back to its pool from here, as new.
+    for (int k = 0; k < 4; ++k) {
         eng.RegisterTemplate("PlayerShot" + std::to_string(k),
                              [k](GameObject& root) { BuildPlayerShot(root, k); });
+        eng.ReuseInstances("PlayerShot" + std::to_string(k), kIdleShots);
+    }
     eng.RegisterTemplate("PlayerBom", [](GameObject& root) { BuildBom(root, true); });
-    for (int k = 0; k < 3; ++k)
+    eng.ReuseInstances("PlayerBom", kIdleShots);
+    for (int k = 0; k < 3; ++k) {
         eng.RegisterTemplate("EnemyShot" + std::to_string(k),
                              [k](GameObject& root) { BuildEnemyShot(root, k); });
+        eng.ReuseInstances("EnemyShot" + std::to_string(k), kIdleShots);
+    }
     eng.RegisterTemplate("EnemyBom", [](GameObject& root) { BuildBom(root, false); });
-    for (int k = 0; k < HitEffectKinds(); ++k)
+    eng.ReuseInstances("EnemyBom", kIdleShots);
+    for (int k = 0; k < HitEffectKinds(); ++k) {
         eng.RegisterTemplate("HitEff" + std::to_string(k), [k](GameObject& root) { BuildHitEff(root, k); });
+        eng.ReuseInstances("HitEff" + std::to_string(k), kIdleShots / 2);
+    }
 }
 
 }  // namespace lanehop

@@ -498,3 +498,67 @@ TEST_F(PhysicsTest, BadValuesAreSurvived) {
 
 }  // namespace
 }  // namespace lanehop
+
+namespace lanehop {
+namespace {
+
+// A collider is found where its transforms put it whichever way they changed between two queries:
+// a field written straight, a parent moved, a centre or size changed, a new parent.
+TEST_F(PhysicsTest, APoseFollowsEveryChangeOfItsTransforms) {
+    struct Case {
+        const char* what;
+        void (*change)(GameObject& root, GameObject& child, SphereCollider& col);
+    };
+    const Case cases[] = {
+        {"own position written",
+         [](GameObject&, GameObject& child, SphereCollider&) {
+             child.transform().localPosition = Vector3(10, 0, 0);
+         }},
+        {"parent position written",
+         [](GameObject& root, GameObject&, SphereCollider&) {
+             root.transform().localPosition = Vector3(10, 0, 0);
+         }},
+        {"parent turned",
+         [](GameObject& root, GameObject& child, SphereCollider&) {
+             child.transform().localPosition = Vector3(0, 0, 10);
+             root.transform().localRotation = QuaternionEuler(0, 90, 0);
+         }},
+        {"parent scaled",
+         [](GameObject& root, GameObject& child, SphereCollider&) {
+             child.transform().localPosition = Vector3(1, 0, 0);
+             root.transform().localScale = Vector3(10);
+         }},
+        {"centre moved",
+         [](GameObject&, GameObject&, SphereCollider& col) { col.center = Vector3(10, 0, 0); }},
+        {"radius grown",
+         [](GameObject&, GameObject& child, SphereCollider& col) {
+             child.transform().localPosition = Vector3(6, 0, 0);
+             col.radius = 5;
+         }},
+        {"given a parent",
+         [](GameObject&, GameObject& child, SphereCollider&) {
+             GameObject& far = Engine::Get().CreateObject("Far");
+             far.transform().localPosition = Vector3(10, 0, 0);
+             child.transform().SetParent(&far.transform(), false);
+         }},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        GameObject& root = Engine::Get().CreateObject("Root");
+        GameObject& child = Engine::Get().CreateObject("Child", &root.transform());
+        auto& col = child.AddComponent<SphereCollider>();
+        col.radius = 0.5f;
+        std::vector<Collider*> found;
+        // Asked twice as things stand, so the second answer may come from what was remembered.
+        EXPECT_EQ(Physics::OverlapSphere(Vector3(0), 0.1f, found), 1) << c.what;
+        EXPECT_EQ(Physics::OverlapSphere(Vector3(0), 0.1f, found), 1) << c.what;
+        c.change(root, child, col);
+        const Vector3 now = child.transform().TransformPoint(col.center);
+        ASSERT_GT(glm::length(now), 5.5f) << c.what;
+        EXPECT_EQ(Physics::OverlapSphere(Vector3(0), 0.1f, found), 0) << c.what << ": found where it was";
+        EXPECT_EQ(Physics::OverlapSphere(now, 0.1f, found), 1) << c.what << ": not where it is";
+    }
+}
+
+}  // namespace
+}  // namespace lanehop
