@@ -1,5 +1,6 @@
 #include "scenes/HudLayout.h"
 
+#include "scenes/ResultLayout.h"
 #include "scenes/UiBuild.h"
 
 #include <string>
@@ -260,6 +261,8 @@ void BuildBattleHud(GameObject& canvasParent, SettingManerger& setting) {
     // Damage numbers: white on enemies, red on her, green heals, gold criticals, cyan sub-weapon hits.
     view.textColor = {Hex("#ffffff"), Hex("#ff3b3b"), Hex("#5fff7a"),
                       Hex("#ffcc00"), Hex("#7fe8ff"), Hex("#5fff7a")};
+
+    BuildResultWindows(canvasParent, setting, view);
 }
 
 }  // namespace lanehop
