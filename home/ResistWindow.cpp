@@ -75,8 +75,12 @@ void ResistWindow::OpenResultWindow() {
     SetText(text[2], std::to_string(gained));
     ShowBar(G::nowExp, need);
     G::nowExp = Sum(G::nowExp, gained);
-    StoredKey(Key::nowExp).SetInt(G::nowExp);
-    if (G::nowStep == G::STEP::GAMECLEAR) RaiseDifficultLevel();
+    {
+        StoredSettings::Transaction tx;
+        StoredKey(Key::nowExp).SetInt(G::nowExp);
+        if (G::nowStep == G::STEP::GAMECLEAR) RaiseDifficultLevel();
+        tx.Commit();
+    }
     StartEXPBarCount();
 }
 
