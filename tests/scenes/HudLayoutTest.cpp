@@ -1,5 +1,7 @@
 // tests/hud/HudLayoutTest.cpp — the HUD's widgets keep clear of each other and of the screen's
 // edges on tall phones, at the reference shape and on tablets.
+#include <utility>
+
 #include "tests/scenes/HudFixture.h"
 
 namespace lanehop {
@@ -78,13 +80,51 @@ TEST_F(HudFixture, TextsFitTheirRects) {
     view->GetMaterial(-1, std::vector<std::int64_t>(17, 0));
     view->Yesbbuton();
     Seconds(1);  // the pop-in tweens have settled
-    for (const char* n : {"MissionText", "DifficultText", "PlayerHPText", "ComboCount", "ComboBonus",
-                          "GetMaterialInfoText", "EmargencyYesNoWindowText", "TargetButtonText"}) {
-        GameObject* go = nullptr;
+    auto find = [](const char* n) -> Text* {
         for (auto& o : Engine::Get().objects())
-            if (o->name == n) go = o.get();
-        ASSERT_NE(go, nullptr) << n;
-        Text* t = go->GetComponent<Text>();
+            if (o->name == n) return o->GetComponent<Text>();
+        return nullptr;
+    };
+    // The result's numbers at their widest.
+    const std::pair<const char*, const char*> results[] = {
+        {"RankText", "10000"},
+        {"GainedText", "2147483647"},
+        {"ExpText", "2147483647/2147483647"},
+        {"GetGemText", "+ 2147483647"},
+    };
+    for (auto [n, widest] : results) {
+        Text* t = find(n);
+        ASSERT_NE(t, nullptr) << n;
+        t->text = widest;
+    }
+    for (const char* n : {"MissionText",
+                          "DifficultText",
+                          "PlayerHPText",
+                          "ComboCount",
+                          "ComboBonus",
+                          "GetMaterialInfoText",
+                          "EmargencyYesNoWindowText",
+                          "TargetButtonText",
+                          "GameClearLabel",
+                          "ResultTitle",
+                          "RankCaption",
+                          "RankText",
+                          "RankUpText",
+                          "GainedCaption",
+                          "GainedText",
+                          "ExpText",
+                          "GemCaption",
+                          "GetGemText",
+                          "HomeButtonText",
+                          "RetryButtonText",
+                          "NextAreaButtonText",
+                          "EmargencyClearText",
+                          "EmargencyGiftGuide",
+                          "GameOverText",
+                          "GameOverLine",
+                          "GameOverHomeButtonText",
+                          "GameOverRetryButtonText"}) {
+        Text* t = find(n);
         ASSERT_NE(t, nullptr) << n;
         EXPECT_TRUE(t->layout().fits)
             << n << ": \"" << t->text << "\" " << t->layout().width << "x" << t->layout().height << " in "
