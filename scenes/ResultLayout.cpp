@@ -22,6 +22,7 @@ namespace {
 using namespace ui;
 
 constexpr float kWindowWidth = 702;
+constexpr float kEmargencyWindowAt = 136;  // above the pick-up plate
 const Color kGold = Hex("#ffcc00");
 
 // A slide in from off the picture to where the widget was laid out; played back, it takes the
@@ -116,20 +117,38 @@ GameObject& BuildClearWindow(GameObject& canvas, SettingManerger& setting, Playe
     return window;
 }
 
-// A won emergency mission: its banner and the three reward boxes of the HUD, then its way home.
+// A won emergency mission: its banner and the three reward boxes of the HUD, then its way home, in a
+// window over the lower part like the result's, but clear of the pick-up plate at the very bottom
+// that names each reward as it is taken.
 void BuildEmargencyClear(GameObject& canvas, GameView& view, PlayerScript* her) {
-    GameObject& holder = Filling(canvas, "EmargencyClearObj");
-    GameObject& line = Widget(holder, "EmargencyClearText", kCentre, Vector2(0, 260), Vector2(640, 70));
+    GameObject& holder = Widget(canvas, "EmargencyClearObj", kBottom, Vector2(0, kEmargencyWindowAt),
+                                Vector2(kWindowWidth, 480));
+    Panel(holder, "WindowPanel", Hex("#10203af0"), true);
+    SlideIn(holder, Vector2(0, -500), 0.35f);
+    GameObject& line = Widget(holder, "EmargencyClearText", kTop, Vector2(0, -20), Vector2(640, 70));
     Label(line, "緊急ミッション成功！", 44, TextAnchor::MiddleCenter, kGold);
-    GameObject& pick = Widget(holder, "EmargencyGiftGuide", kCentre, Vector2(0, 190), Vector2(640, 50));
+    GameObject& pick = Widget(holder, "EmargencyGiftGuide", kTop, Vector2(0, -96), Vector2(640, 50));
     Label(pick, "報酬を3つ受け取ろう", 30, TextAnchor::MiddleCenter);
+    float x = -220;
     for (auto& gift : view.getEmargencyGiftButton)
         if (GameObject* go = gift.get()) {
             go->transform().SetParent(&holder.transform(), false);
+            if (auto* rt = go->GetComponent<RectTransform>()) {
+                rt->anchorMin = rt->anchorMax = rt->pivot = kCentre;
+                rt->anchoredPosition = Vector2(x, 0);
+            }
+            x += 220;
+            // A closed box: what is inside shows on the plate once it is taken.
+            if (!go->GetComponentInChildren<Text>(true))
+                Label(Filling(*go, "EmargencyGiftText"), "？", 96, TextAnchor::MiddleCenter, Hex("#7a4a00"));
             go->SetActive(true);
         }
     if (GameObject* done = view.getEmargencyClearButton.get()) {
         done->transform().SetParent(&holder.transform(), false);
+        if (auto* rt = done->GetComponent<RectTransform>()) {
+            rt->anchorMin = rt->anchorMax = rt->pivot = kBottom;
+            rt->anchoredPosition = Vector2(0, 24);
+        }
         if (!done->GetComponentInChildren<Text>(true))
             Label(Filling(*done, "EmargencyClearButtonText"), "ホーム", 36, TextAnchor::MiddleCenter);
     }

@@ -59,6 +59,23 @@ TEST_F(HudFixture, NothingOverlapsAtThreeShapes) {
                      "EnemyCounter", "EmargencyGiftButton0", "EmargencyGiftButton1", "EmargencyGiftButton2",
                      "EmargencyClearButton", "GetMaterialInfoPlate"},
                     canvas, c.shape);
+        // The end of a battle: its windows clear of the top band (and of the pick-up plate where
+        // rewards are taken).
+        ExpectApart(
+            {"LevelBadge", "PlayerHPBar", "PlayerHPText", "Combo", "GameClearText", "GameClearWindow"},
+            canvas, c.shape);
+        ExpectApart({"LevelBadge", "PlayerHPBar", "PlayerHPText", "Combo", "EmargencyTime", "EnemyCounter",
+                     "EmargencyClearObj", "GetMaterialInfoPlate"},
+                    canvas, c.shape);
+        ExpectApart({"LevelBadge", "PlayerHPBar", "PlayerHPText", "Combo", "GameOverWindow"}, canvas,
+                    c.shape);
+        ExpectApart({"ResultButtons", "ResistWindow", "GetGemObj", "ResultTitle"}, canvas, c.shape);
+        ExpectApart({"HomeButton", "RetryButton", "NextAreaButton"}, canvas, c.shape);
+        ExpectApart({"GameOverText", "GameOverLine", "GameOverHomeButton", "GameOverRetryButton"}, canvas,
+                    c.shape);
+        ExpectApart({"EmargencyClearText", "EmargencyGiftGuide", "EmargencyGiftButton0",
+                     "EmargencyGiftButton1", "EmargencyGiftButton2", "EmargencyClearButton"},
+                    canvas, c.shape);
         ExpectApart({"EmargencyYesNoWindowText", "YesButton", "NoButton"}, canvas, c.shape);
         ExpectApart({"getItemIcon", "GetMaterialInfoText"}, canvas, c.shape);
     }

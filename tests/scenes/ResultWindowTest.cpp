@@ -199,6 +199,35 @@ TEST_F(ResultWindowTest, TheGameOverWindowsExitsLeaveAsTheySay) {
     }
 }
 
+// A won emergency mission shows its own outcome in place of the result window: three reward boxes,
+// then its way home.
+TEST_F(ResultWindowTest, AWonEmergencyMissionOffersItsRewardsThenTheWayHome) {
+    StoredKey(Key::LastClearArea).SetInt(5);
+    G::emargencyMissionFlg = true;
+    StartBattle();
+    if (HasFatalFailure()) return;
+    std::vector<EnemyScript*> enemies;
+    for (int i = 0; i < 60 * 300 && !Shown("EmargencyClearObj"); ++i) {
+        Frame();
+        if (i % 30) continue;
+        enemies.clear();
+        Engine::Get().FindObjectsOfType(enemies);
+        for (EnemyScript* e : enemies)
+            if (!e->deadFlg) e->Dodead();
+    }
+    ASSERT_TRUE(Shown("EmargencyClearObj")) << "the emergency's outcome never came up";
+    EXPECT_FALSE(Shown("GameClearWindow"));
+    EXPECT_FALSE(Shown("EmargencyClearButton")) << "the way home shows before the rewards are taken";
+    for (const char* gift : {"EmargencyGiftButton0", "EmargencyGiftButton1", "EmargencyGiftButton2"}) {
+        Tap(gift);
+        EXPECT_FALSE(Shown(gift)) << gift << " stays after it was taken";
+    }
+    ASSERT_TRUE(Shown("EmargencyClearButton"));
+    Leave("EmargencyClearButton");
+    EXPECT_EQ(Engine::Get().activeScene(), "Main");
+    EXPECT_FALSE(G::emargencyMissionFlg);
+}
+
 // A new game's first fall would wait for a tutorial page this scene does not have; the window
 // comes up all the same.
 TEST_F(ResultWindowTest, AFirstFallStillShowsTheGameOverWindow) {
