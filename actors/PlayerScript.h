@@ -153,6 +153,7 @@ public:
     void StartClearAction(float x, float y, float z, bool airHikeFlg);
     void ClearStop();
     void HideClearText();
+    void SetEmargencyMissionObj(int index, bool shown);  // 0 won, 1 failed
 
     // What the clear booked, for the result window.
     struct ClearRewards {

@@ -61,6 +61,15 @@ void PlayerScript::RegisterClear(Operations& ops) {
     ops.Add("StartClearAction", &PlayerScript::StartClearAction);
     ops.Add("ClearStop", &PlayerScript::ClearStop);
     ops.Add("HideClearText", &PlayerScript::HideClearText);
+    ops.Add("SetEmargencyMissionObj", &PlayerScript::SetEmargencyMissionObj);
+}
+
+void PlayerScript::SetEmargencyMissionObj(int index, bool shown) {
+    if (index < 0 || std::size_t(index) >= emargencyMissionObj.size()) {
+        LogWarn("SetEmargencyMissionObj: no emergency object {}", index);
+        return;
+    }
+    Show(emargencyMissionObj[std::size_t(index)], shown);
 }
 
 void PlayerScript::StartClearAction(float /*x*/, float y, float /*z*/, bool airHikeFlg) {
@@ -101,6 +110,12 @@ void PlayerScript::StartClearAction(float /*x*/, float y, float /*z*/, bool airH
     // The rig holds still; its fall would take her off the panel.
     if (Player* rig = FindObjectOfType<Player>()) rig->HoldStill();
     Show(clearCamera, true);
+    // She moves no more: the lane steps and the drag hints would only lie over the result.
+    if (GameControoler* ctrl = s ? s->gameControoler.get() : nullptr) {
+        Show(ctrl->moveButton, false);
+        for (auto& hint : ctrl->navigateObj)
+            Show(hint, false);
+    }
     if (Camera* cam = Camera::main(); cam && clearCameraPos) {
         Transform& t = cam->transform();
         t.SetParent(&clearCameraPos->transform(), false);
@@ -210,6 +225,11 @@ void PlayerScript::ClearStop() {
         for (auto& b : hideClearButton)
             Show(b, false);
     if (r.hideNextArea) Show(nextAreaButton, false);
+    // The last area's first boss clear would hide every exit and leave her on the panel for good.
+    if (r.hideClearButton && r.hideNextArea) {
+        LogWarn("the clear hides every exit; the home button stays");
+        Show(hideClearButton[0], true);
+    }
     if (getGemNum > 0 && getGemObj) {
         if (Text* label = getGemObj->GetComponentInChildren<Text>(true))
             label->text = "+ " + std::to_string(getGemNum);

@@ -40,6 +40,11 @@ constexpr float kLookAhead = 0.9f;  // seconds: shots further off are left for l
 constexpr float kDodgeStep = 2.8f;
 constexpr double kDodgeHold = 0.3;
 
+bool ResultShown() {
+    Engine& e = Engine::Get();
+    return e.Find("GameClearWindow") || e.Find("EmargencyClearObj") || e.Find("GameOverWindow");
+}
+
 bool Steering(STEP s) {
     return s == STEP::WAVEREDY || s == STEP::WAVEEND || s == STEP::GAME || s == STEP::GAMECLEAR;
 }
@@ -139,7 +144,8 @@ void AutoPlay::AfterLateUpdate(float dt, float /*unscaledDt*/) {
         return;
     }
     PressStartWhenShown();
-    if (Steering(GlobalParam::nowStep))
+    // Once the result is up the battle is over; leaving it is the player's choice, not the bot's.
+    if (Steering(GlobalParam::nowStep) && !ResultShown())
         Steer(dt);
     else
         Release();

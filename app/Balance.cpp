@@ -468,9 +468,12 @@ BalanceRun PlayBalanceBattle(const BalanceCell& cell, const Json& before, std::u
         ++afterEnd;
         if (s == STEP::GAMEOVER && afterEnd * o.frameDt >= 2) break;
         if (s == STEP::GAMECLEAR) {
+            // The player leaves once the result has counted up and offers its exits: by then it has
+            // stored what it adds to the clear (the rank's experience, the difficulty level).
             PlayerScript* her = FindObjectOfType<PlayerScript>();
             GameObject* window = her ? her->gameClearWindow.get() : nullptr;
-            if ((window && window->activeSelf()) || afterEnd >= bookBy) break;
+            const bool counted = engine.Find("ResultButtons") != nullptr;
+            if ((window && window->activeSelf() && counted) || afterEnd >= bookBy) break;
         }
     }
     const STEP s = GlobalParam::nowStep;

@@ -229,6 +229,8 @@ void GameControoler::GameOverSequence() {
     CallUp(player, ops::kHideReroal);
     PlaySound(11);
     CallUp(Up(setting, &SettingManerger::gameView), ops::kShowTargetChangeButton, Json::array({false}));
+    // She is down: the lane steps would lie over the game-over window.
+    if (GameObject* go = moveButton.get()) go->SetActive(false);
     GetState::CheckEmargency();
     bool firstGameOver = StoredKey(Key::TrainingTyutorealFlg, 8).GetInt() == 0;
     bool emergencyLost = false;
@@ -320,7 +322,10 @@ void GameControoler::ChackeAdButton() {
 }
 
 void GameControoler::CallTyutoreal8() {
-    CallUp(Up(setting, &SettingManerger::tyutorealControoler), ops::kCallShowText, Json::array({8}));
+    // Closing that page shows the game-over window; with no page to show, the window comes up now,
+    // or the player would have no way out of the battle.
+    if (!CallUp(Up(setting, &SettingManerger::tyutorealControoler), ops::kCallShowText, Json::array({8})))
+        if (GameObject* go = gameOrverObj.get()) go->SetActive(true);
 }
 
 void GameControoler::OpenGetItemWindow() {

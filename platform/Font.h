@@ -49,7 +49,7 @@ public:
     ~Font();
 
 private:
-    Font() = default;
+    Font() { ascii_.fill(-1); }  // nothing looked up yet, whether or not a face is ever loaded
     float LookUp(char32_t cp);
 
     void* library_ = nullptr;  // FT_Library
@@ -59,7 +59,7 @@ private:
     float ascentEm_ = 0.88f, descentEm_ = 0.12f, lineHeightEm_ = 1.0f;
     bool installed_ = false;
     long glyphLookups_ = 0;
-    std::array<float, 128> ascii_{};  // < 0: not looked up yet
+    std::array<float, 128> ascii_;  // < 0: not looked up yet
     std::unordered_map<char32_t, float> wide_;
 };
 

@@ -1,5 +1,6 @@
 #include "scenes/HudLayout.h"
 
+#include "scenes/ResultLayout.h"
 #include "scenes/UiBuild.h"
 
 #include <string>
@@ -119,11 +120,7 @@ void BuildBattleHud(GameObject& canvasParent, SettingManerger& setting) {
     view.playerHPSlider = hpSlider;
     view.playerHPFill = fill;
     GameObject& hpText = Widget(hud, "PlayerHPText", kTopLeft, Vector2(120, -64), Vector2(310, 40));
-    view.playerHPtext = &Label(hpText, "0/0", 32, TextAnchor::MiddleLeft);
-    // Long HP values shrink to stay on the bar's one line.
-    view.playerHPtext->resizeTextForBestFit = true;
-    view.playerHPtext->resizeTextMinSize = 18;
-    view.playerHPtext->resizeTextMaxSize = 32;
+    view.playerHPtext = &ShrinkToFit(Label(hpText, "0/0", 32, TextAnchor::MiddleLeft), 18);
 
     GameObject& ball = Widget(hud, "BallCount", kTopLeft, Vector2(kMargin, -112), Vector2(120, 48));
     view.ballCountText = &Label(ball, "", 34, TextAnchor::MiddleLeft);
@@ -268,6 +265,8 @@ void BuildBattleHud(GameObject& canvasParent, SettingManerger& setting) {
     // Damage numbers: white on enemies, red on her, green heals, gold criticals, cyan sub-weapon hits.
     view.textColor = {Hex("#ffffff"), Hex("#ff3b3b"), Hex("#5fff7a"),
                       Hex("#ffcc00"), Hex("#7fe8ff"), Hex("#5fff7a")};
+
+    BuildResultWindows(canvasParent, setting, view);
 }
 
 }  // namespace lanehop

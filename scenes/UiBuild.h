@@ -57,6 +57,14 @@ inline Text& Label(GameObject& go, std::string text, int size, TextAnchor align,
     return t;
 }
 
+// Long values (counters that can run to many digits) shrink to stay on their one line.
+inline Text& ShrinkToFit(Text& t, int minSize) {
+    t.resizeTextForBestFit = true;
+    t.resizeTextMinSize = minSize;
+    t.resizeTextMaxSize = t.fontSize;
+    return t;
+}
+
 inline Image& Panel(GameObject& go, const char* sprite, Color color, bool blocksTaps = false) {
     auto& img = go.AddComponent<Image>();
     img.sprite = sprite;

@@ -1,6 +1,8 @@
 // The victory: the landing on the clear panel, and the clear's rewards booked in one transaction.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <map>
 #include <string>
 
@@ -218,6 +220,42 @@ TEST_F(VictoryTest, TheLandingPosesHerAndThePoseEndBooksTheClearOnce) {
     EXPECT_EQ(gem.GetComponentInChildren<Text>()->text, "+ 10");
     player->ClearStop();  // a late animation event pays nothing more
     EXPECT_EQ(Gems(), 10);
+}
+
+// Which exits the result offers: a first clear hides home and retry, the last area has no next one,
+// and a clear that would hide all three keeps the way home.
+TEST_F(VictoryTest, TheExitsTheClearLeavesShown) {
+    struct Case {
+        const char* what;
+        int area, difficulty, boss;
+        bool cleared;  // an earlier clear of this area (or its boss) is on record
+        bool home, retry, next;
+    };
+    const Case cases[] = {
+        {"first clear", 0, 0, -1, false, false, false, true},
+        {"repeated clear", 3, 1, -1, true, true, true, true},
+        {"last area", 99, 0, -1, true, true, true, false},
+        {"first boss clear", 17, 2, 0, false, false, false, true},
+        {"last area's first inferno boss", 99, 3, 15, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::array<GameObject*, 3> buttons{};
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            buttons[i] = &Engine::Get().CreateObject("Exit" + std::to_string(i));
+        player->hideClearButton = {Ref<GameObject>(buttons[0]), Ref<GameObject>(buttons[1])};
+        player->nextAreaButton = buttons[2];
+        if (c.cleared) {
+            StoredKey(Key::LastClearArea).SetInt(c.area);
+            StoredKey(Key::BossBattle).SetInt(c.boss);
+        }
+        Battle(c.area, c.difficulty, c.boss);
+        player->StartClearAction(0, 0, 30, false);
+        Run(player->clearPoseTime + 0.1f);
+        EXPECT_EQ(buttons[0]->activeSelf(), c.home) << c.what;
+        EXPECT_EQ(buttons[1]->activeSelf(), c.retry) << c.what;
+        EXPECT_EQ(buttons[2]->activeSelf(), c.next) << c.what;
+    }
 }
 
 TEST_F(VictoryTest, AGroundLandingKeepsHerInHerLane) {

@@ -24,6 +24,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -226,6 +227,40 @@ Json Changes(const Json& before, const Json& after) {
     return d;
 }
 
+// The keys the first transaction after the hook was armed wrote: the clear's. The result window
+// that comes up after it stores its own values in transactions of their own.
+std::set<std::string> ClearSaveKeys(const std::string& err, int& writes) {
+    std::set<std::string> keys;
+    writes = 0;
+    const std::size_t begin = err.find("save-hook: begin");
+    const std::size_t end = err.find("save-hook: committed", begin);
+    if (begin == std::string::npos || end == std::string::npos) return keys;
+    std::istringstream in(err.substr(begin, end - begin));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string hook, write, n, key;
+        if (words >> hook >> write >> n >> key && write == "write") {
+            keys.insert(key);
+            ++writes;
+        }
+    }
+    return keys;
+}
+
+// changes split into the keys of the clear's save and the rest.
+void SplitChanges(const Json& changes, const std::set<std::string>& clearKeys, Json& clear, Json& later) {
+    clear = Json::object();
+    later = Json::object();
+    for (auto& [k, v] : changes.items())
+        (clearKeys.count(k) ? clear : later)[k] = v;
+}
+
+Json Without(Json state, const Json& keys) {
+    for (auto& [k, v] : keys.items())
+        state.erase(k);
+    return state;
+}
+
 Json Apply(Json state, const Json& changes) {
     for (auto& [k, v] : changes.items()) {
         if (v.is_null())
@@ -281,6 +316,7 @@ const char* AimName(Aim a) {
 
 struct Reference {
     Json before, after, changes;
+    Json later;            // what the result window stores after the clear's save
     int writes = 0;        // writes in the save's transaction
     double toBeginMs = 0;  // from the start of a run to the save's begin
     double saveMs = 0;     // the paused save, begin to committed
@@ -346,22 +382,27 @@ protected:
         const auto committed = Clock::now();
         Finish(c, false);
         ASSERT_TRUE(WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0) << c.errText;
-        // One transaction after the hook is armed: the clear's.
-        EXPECT_EQ(CountOf(c.errText, "save-hook: begin"), 1) << c.errText;
+        // The clear's transaction first, then the result window's own.
+        EXPECT_GE(CountOf(c.errText, "save-hook: begin"), 1) << c.errText;
         EXPECT_EQ(CountOf(c.errText, "save-hook: rolled back"), 0) << c.errText;
+        int writes = 0;
+        const std::set<std::string> clearKeys = ClearSaveKeys(c.errText, writes);
 
         std::string out = ReadFile(run / "out.txt");
         std::vector<Json> dumps = Objects(out);
         ASSERT_EQ(dumps.size(), 2u) << out;
+        Json clear, later;
+        SplitChanges(Changes(dumps[0], dumps[1]), clearKeys, clear, later);
         if (!paused) {
             ref.fullSpeedSaveMs = Ms(committed - begin).count();
-            EXPECT_EQ(Changes(dumps[0], dumps[1]), ref.changes) << "a run at full speed saved otherwise";
+            EXPECT_EQ(clear, ref.changes) << "a run at full speed saved otherwise";
             return;
         }
         ref.before = dumps[0];
         ref.after = dumps[1];
-        ref.changes = Changes(ref.before, ref.after);
-        ref.writes = CountOf(c.errText, "save-hook: write ");
+        ref.changes = clear;
+        ref.later = later;
+        ref.writes = writes;
         ref.toBeginMs = Ms(begin - c.started).count();
         ref.saveMs = Ms(committed - begin).count();
         for (Json& j : JsonLines(out))
@@ -505,7 +546,9 @@ TEST_F(KillSaveTest, EveryKilledSaveLeavesAllOrNoneOfTheClear) {
         if (t.moment != Moment::kBefore) {
             ASSERT_TRUE(t.printedBefore.is_object()) << "the run printed no settings before the save";
             const Json after = Apply(t.printedBefore, ref.changes);
-            EXPECT_TRUE(t.store == t.printedBefore || t.store == after) << t.store;
+            const Json store = Without(t.store, ref.later);
+            EXPECT_TRUE(store == Without(t.printedBefore, ref.later) || store == Without(after, ref.later))
+                << t.store;
         }
         if (t.moment == Moment::kBefore || t.moment == Moment::kDuring) {
             EXPECT_TRUE(none) << "changes showed before the commit";

@@ -1,5 +1,7 @@
 // tests/hud/HudLayoutTest.cpp — the HUD's widgets keep clear of each other and of the screen's
 // edges on tall phones, at the reference shape and on tablets.
+#include <utility>
+
 #include "tests/scenes/HudFixture.h"
 
 namespace lanehop {
@@ -57,6 +59,23 @@ TEST_F(HudFixture, NothingOverlapsAtThreeShapes) {
                      "EnemyCounter", "EmargencyGiftButton0", "EmargencyGiftButton1", "EmargencyGiftButton2",
                      "EmargencyClearButton", "GetMaterialInfoPlate"},
                     canvas, c.shape);
+        // The end of a battle: its windows clear of the top band (and of the pick-up plate where
+        // rewards are taken).
+        ExpectApart(
+            {"LevelBadge", "PlayerHPBar", "PlayerHPText", "Combo", "GameClearText", "GameClearWindow"},
+            canvas, c.shape);
+        ExpectApart({"LevelBadge", "PlayerHPBar", "PlayerHPText", "Combo", "EmargencyTime", "EnemyCounter",
+                     "EmargencyClearObj", "GetMaterialInfoPlate"},
+                    canvas, c.shape);
+        ExpectApart({"LevelBadge", "PlayerHPBar", "PlayerHPText", "Combo", "GameOverWindow"}, canvas,
+                    c.shape);
+        ExpectApart({"ResultButtons", "ResistWindow", "GetGemObj", "ResultTitle"}, canvas, c.shape);
+        ExpectApart({"HomeButton", "RetryButton", "NextAreaButton"}, canvas, c.shape);
+        ExpectApart({"GameOverText", "GameOverLine", "GameOverHomeButton", "GameOverRetryButton"}, canvas,
+                    c.shape);
+        ExpectApart({"EmargencyClearText", "EmargencyGiftGuide", "EmargencyGiftButton0",
+                     "EmargencyGiftButton1", "EmargencyGiftButton2", "EmargencyClearButton"},
+                    canvas, c.shape);
         ExpectApart({"EmargencyYesNoWindowText", "YesButton", "NoButton"}, canvas, c.shape);
         ExpectApart({"getItemIcon", "GetMaterialInfoText"}, canvas, c.shape);
     }
@@ -78,13 +97,51 @@ TEST_F(HudFixture, TextsFitTheirRects) {
     view->GetMaterial(-1, std::vector<std::int64_t>(17, 0));
     view->Yesbbuton();
     Seconds(1);  // the pop-in tweens have settled
-    for (const char* n : {"MissionText", "DifficultText", "PlayerHPText", "ComboCount", "ComboBonus",
-                          "GetMaterialInfoText", "EmargencyYesNoWindowText", "TargetButtonText"}) {
-        GameObject* go = nullptr;
+    auto find = [](const char* n) -> Text* {
         for (auto& o : Engine::Get().objects())
-            if (o->name == n) go = o.get();
-        ASSERT_NE(go, nullptr) << n;
-        Text* t = go->GetComponent<Text>();
+            if (o->name == n) return o->GetComponent<Text>();
+        return nullptr;
+    };
+    // The result's numbers at their widest.
+    const std::pair<const char*, const char*> results[] = {
+        {"RankText", "10000"},
+        {"GainedText", "2147483647"},
+        {"ExpText", "2147483647/2147483647"},
+        {"GetGemText", "+ 2147483647"},
+    };
+    for (auto [n, widest] : results) {
+        Text* t = find(n);
+        ASSERT_NE(t, nullptr) << n;
+        t->text = widest;
+    }
+    for (const char* n : {"MissionText",
+                          "DifficultText",
+                          "PlayerHPText",
+                          "ComboCount",
+                          "ComboBonus",
+                          "GetMaterialInfoText",
+                          "EmargencyYesNoWindowText",
+                          "TargetButtonText",
+                          "GameClearLabel",
+                          "ResultTitle",
+                          "RankCaption",
+                          "RankText",
+                          "RankUpText",
+                          "GainedCaption",
+                          "GainedText",
+                          "ExpText",
+                          "GemCaption",
+                          "GetGemText",
+                          "HomeButtonText",
+                          "RetryButtonText",
+                          "NextAreaButtonText",
+                          "EmargencyClearText",
+                          "EmargencyGiftGuide",
+                          "GameOverText",
+                          "GameOverLine",
+                          "GameOverHomeButtonText",
+                          "GameOverRetryButtonText"}) {
+        Text* t = find(n);
         ASSERT_NE(t, nullptr) << n;
         EXPECT_TRUE(t->layout().fits)
             << n << ": \"" << t->text << "\" " << t->layout().width << "x" << t->layout().height << " in "
