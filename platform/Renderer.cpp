@@ -325,12 +325,7 @@ bool FollowWorldPoint(RectTransform& rt, const Vector3& world, Vector2 offset) {
 
 void RenderTarget::Ensure(int w, int h, bool smooth, bool withDepth) {
     if (fbo && width == w && height == h) return;
-    if (fbo) {
-        // The driver gives the old storage back only once the frames drawn with it are done: waited
-        // for here, or the old and the new (a full-screen target, at a scene change) are held at once.
-        Release();
-        glFinish();
-    }
+    Release();
     width = w;
     height = h;
     GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
