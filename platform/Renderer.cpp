@@ -510,7 +510,10 @@ void Renderer::DrawFrame(int w, int h) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    m.copyPending = true;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
+    glBlitFramebuffer(0, 0, sw, sh, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m.DrawCanvases(vp, stats_);
 }
 

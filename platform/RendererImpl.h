@@ -111,8 +111,6 @@ struct Renderer::Impl {
     // --- canvases
     GLuint uiVao = 0, uiVbo = 0, atlasTex = 0, uiPlainProgram = 0;
     bool uiPlain = false;      // the queued quads are all plain or vignettes
-    bool copyPending = false;  // the 3D view is not in the window yet
-    bool intoScene = false;    // the queued quads are for the 3D view's target
     Stats* uiStats = nullptr;  // of the frame being drawn
     // Room for some 600 glyphs of 40 pixels; a battle and its HUD use a tenth of it. When it fills,
     // it starts again.
@@ -142,9 +140,6 @@ struct Renderer::Impl {
     void UpdateSky(const ViewSetup& v, const Viewport& area, SkyCache& cache, GLuint targetFbo, Stats& stats);
     void LaySky(const Viewport& area, const SkyCache& cache, Stats& stats);
     void DrawCanvases(const Viewport& vp, Stats& stats);
-    // The 3D view is copied into the window just before the canvases first draw there, so that
-    // full-screen tints leading the canvases can be laid on the view at its own, lower resolution.
-    void CopyScene();
 
     // canvas helpers
     void FlushUi(Stats& stats);

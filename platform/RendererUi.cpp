@@ -320,7 +320,6 @@ void Renderer::Impl::PushQuad(float x0, float y0, float x1, float y1, float u0, 
 
 void Renderer::Impl::FlushUi(Stats& stats) {
     if (ui.empty()) return;
-    if (copyPending && !intoScene) CopyScene();
     GLuint program = uiPlain ? uiPlainProgram : uiProgram;
     glUseProgram(program);
     glUniform2f(glGetUniformLocation(program, "uCanvas"), canvasSize.x, canvasSize.y);
@@ -333,18 +332,6 @@ void Renderer::Impl::FlushUi(Stats& stats) {
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(ui.size()));
     ++stats.drawCalls;
     ui.clear();
-}
-
-void Renderer::Impl::CopyScene() {
-    copyPending = false;
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, sceneW, sceneH, viewport.x, viewport.y, viewport.x + viewport.width,
-                      viewport.y + viewport.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
 void Renderer::Impl::UseTexture(GLuint tex, Stats& stats) {
@@ -484,22 +471,6 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
                         ui[i].lx = a0 + (a1 - a0) * ui[i].lx;
                         ui[i].ly = b0 + (b1 - b0) * ui[i].ly;
                     }
-                } else if (copyPending && ui.empty() && (mode == kSolid || mode == kVignette) &&
-                           clip == Rect{0, 0, canvasSize.x, canvasSize.y} && r.x <= 0 && r.y <= 0 &&
-                           r.x + r.width >= canvasSize.x && r.y + r.height >= canvasSize.y) {
-                    // A tint over the whole screen with nothing drawn under it yet (the danger flash):
-                    // laid on the 3D view before it is scaled up, a quarter of the pixels to blend.
-                    intoScene = true;
-                    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
-                    glViewport(0, 0, sceneW, sceneH);
-                    glDisable(GL_SCISSOR_TEST);
-                    PushQuad(r.x, r.y, r.x + r.width, r.y + r.height, u0, v0, u1, v1, c, mode);
-                    FlushUi(stats);
-                    intoScene = false;
-                    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                    glViewport(vp.x, vp.y, vp.width, vp.height);
-                    glEnable(GL_SCISSOR_TEST);
-                    scissor(clip);
                 } else if (mode == kIcon) {
                     PushQuad(r.x, r.y, r.x + r.width, r.y + r.height, u0, v0, u1, v1, c, mode, -1, icon);
                 } else {
@@ -566,7 +537,6 @@ void Renderer::Impl::DrawCanvases(const Viewport& vp, Stats& stats) {
     glScissor(vp.x, vp.y, vp.width, vp.height);
     DrawAdverts(stats);
     FlushUi(stats);
-    if (copyPending) CopyScene();  // no canvas drew anything
     uiStats = nullptr;
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
