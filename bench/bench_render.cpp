@@ -3,7 +3,7 @@
 // bot; a stress scene of some 300 objects; an empty clear-only frame in the same run; and the memory
 // before the window, with it, at the title, at its peak in the battle, and what it is made of.
 // Prints figures; never fails on a time. An argument saves the battle's last frame there as a PNG,
-// to see what was measured.
+// to see what was measured; a second, its last frame with the danger flash up.
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -22,6 +22,7 @@
 #include "core/GetState.h"
 #include "core/GlobalParam.h"
 #include "core/StoredKeys.h"
+#include "hud/GameView.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -228,9 +229,17 @@ constexpr int kArea = 99, kDifficulty = 3;
 constexpr int kBattleFrames = 600;  // 10 s of play measured, after 5 s to fill the pools
 
 // Her values far above the area's, so the bot's battle runs on (taken again while it stands by).
+// The HP bar is set again from them: set from her own values, it would count up to the raised ones
+// for the whole battle, below a quarter of them, and keep the danger flash up as no full-HP battle does.
 void RaiseHeroine() {
     GlobalParam::ATK = 1'000'000'000;
     GlobalParam::MaxHP = GlobalParam::HP = 1'000'000'000;
+    if (GameView* view = FindObjectOfType<GameView>(); view && view->tmpPlayerHP != GlobalParam::MaxHP)
+        view->SetPlayerHPBar();
+}
+
+bool DangerShown() {
+    return Engine::Get().Find("DangarEff") != nullptr;
 }
 
 bool Ended() {
@@ -298,6 +307,7 @@ int main(int argc, char** argv) {
     const double runPeakMb = peakMb;
     const bool battlePeak = RestartPeak();
     Figures battle{};
+    double playPeakMb = 0;
     const bool played = PlayUntilWarm();
     if (played) {
         std::size_t peakObjects = 0;
@@ -317,15 +327,35 @@ int main(int argc, char** argv) {
             "  battle at most: %zu objects, %d mesh parts drawn, %d triangles, %d particles, %d draw calls\n",
             peakObjects, peakParts, peakTriangles, peakParticles, peakDraws);
         Print("battle", battle);
-        if (argc > 1) {
+        std::printf("  danger flash %s at the end of it\n", DangerShown() ? "up" : "down");
+        // The peak is the battle's before a screenshot's buffers are made, and again after them.
+        auto shoot = [&](int arg) {
+            double peak = 0, now = 0;
+            Memory(peak, now);
+            playPeakMb = std::max(playPeakMb, peak);
             std::string error;
-            if (!SaveScreenshot(argv[1], error)) std::fprintf(stderr, "screenshot: %s\n", error.c_str());
+            if (argc > arg && !SaveScreenshot(argv[arg], error))
+                std::fprintf(stderr, "screenshot: %s\n", error.c_str());
+            if (argc > arg && battlePeak) RestartPeak();
+        };
+        shoot(1);
+        // Her HP at a fifth, as late in a hard battle (still far more than the area can take): the
+        // flash is up over all of it.
+        if (GameView* view = FindObjectOfType<GameView>()) {
+            GlobalParam::HP = GlobalParam::MaxHP / 5;
+            view->tmpPlayerHP = GlobalParam::HP;
+            view->ShowHP();
+            Figures danger = Measure(kBattleFrames / 2, [] {});
+            std::printf("  danger flash %s while measured\n", DangerShown() ? "up" : "down");
+            Print("battle, danger flash up", danger);
+            shoot(2);
         }
     } else {
         std::printf("  battle area %d: did not reach its play (step %s); not measured\n", kArea,
                     std::string(GlobalParam::StepName(GlobalParam::nowStep)).c_str());
     }
     Memory(peakMb, nowMb);
+    peakMb = std::max(peakMb, playPeakMb);
     if (battlePeak)
         std::printf(
             "  peak memory in the battle: %.1f MB (before it, at the title: %.1f MB; resident now %.1f MB)\n",

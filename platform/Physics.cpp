@@ -662,7 +662,17 @@ private:
         return true;
     }
 
-    btDefaultCollisionConfiguration config_;
+    // Bullet's pools are made (and touched) whole at the start: 4096 of each is some 4.4 MB kept for
+    // the process's life. A battle touches far fewer at once, and past the pool Bullet takes from the
+    // heap.
+    static btDefaultCollisionConstructionInfo SmallPools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+
+    btDefaultCollisionConfiguration config_{SmallPools()};
     btCollisionDispatcher dispatcher_;
     bt32BitAxisSweep3 broadphase_;
     btCollisionWorld world_;

@@ -520,13 +520,15 @@ void Renderer::DrawFrame(int w, int h) {
 bool Renderer::ReadPixels(int w, int h, std::vector<unsigned char>& rgba) const {
     if (!ready_ || w < 1 || h < 1) return false;
     rgba.assign(std::size_t(w) * std::size_t(h) * 4, 0);
-    std::vector<unsigned char> rows(rgba.size());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    std::size_t stride = std::size_t(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&rgba[std::size_t(y) * stride], &rows[std::size_t(h - 1 - y) * stride], stride);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // Turned top row first in place: a second copy of a full window is 4 MB more at the reference.
+    const std::size_t stride = std::size_t(w) * 4;
+    for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(rgba.begin() + std::ptrdiff_t(std::size_t(y) * stride),
+                         rgba.begin() + std::ptrdiff_t(std::size_t(y + 1) * stride),
+                         rgba.begin() + std::ptrdiff_t(std::size_t(h - 1 - y) * stride));
     return glGetError() == GL_NO_ERROR;
 }
 

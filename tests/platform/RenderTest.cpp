@@ -360,6 +360,74 @@ TEST_F(RenderTest, LowResolutionSceneScalesUp) {
     Renderer::Get().renderScale = 1;
 }
 
+// A translucent tint over the whole screen (the danger flash) colours the 3D view under the canvas,
+// whether or not something was drawn before it, and what is drawn after it stays on top; a vignette
+// keeps its middle clear.
+TEST_F(RenderTest, AFullScreenTintColoursWhatIsUnderItOnly) {
+    OPEN_OR_SKIP(300, 534);
+    struct Case {
+        const char* what;
+        bool somethingUnder;
+        const char* sprite;
+    };
+    for (const Case& k : {Case{"a tint first", false, ""}, Case{"a tint over an image", true, ""},
+                          Case{"a vignette first", false, "DangerVignette"}}) {
+        SCOPED_TRACE(k.what);
+        Engine::Reset();
+        Window::Get()->Install();
+        Scene();
+        Renderer::Get().renderScale = 0.5f;
+        GameObject& canvasObj = Engine::Get().CreateObject("Canvas");
+        canvasObj.AddComponent<Canvas>();
+        auto corner = [&](const char* name, float x, Color c) -> GameObject& {
+            GameObject& go = Engine::Get().CreateObject(name, &canvasObj.transform());
+            auto& rt = go.AddComponent<RectTransform>();
+            rt.anchorMin = rt.anchorMax = rt.pivot = Vector2(x, 0);
+            rt.sizeDelta = Vector2(100, 100);
+            go.AddComponent<Image>().color = c;
+            return go;
+        };
+        if (k.somethingUnder) corner("Under", 0, Color{0, 1, 0, 1});
+        GameObject& tint = Engine::Get().CreateObject("Tint", &canvasObj.transform());
+        tint.AddComponent<RectTransform>().Stretch();
+        auto& img = tint.AddComponent<Image>();
+        img.color = Color{1, 0, 0, 0.5f};
+        img.sprite = k.sprite;
+        corner("Over", 1, Color{0, 0, 1, 1});
+
+        tint.SetActive(false);
+        Engine::Get().Frame(1.0 / 60);
+        Capture();
+        const Pixel skyBare = At(150, 4), middleBare = At(150, 267), under = At(20, 534 - 20);
+        tint.SetActive(true);
+        Engine::Get().Frame(1.0 / 60);
+        Capture();
+        const Pixel sky = At(150, 4), middle = At(150, 267), underTinted = At(20, 534 - 20);
+        auto half = [](Pixel p) {
+            return Color{(255 + float(p.r)) / 510, float(p.g) / 510, float(p.b) / 510, 1};
+        };
+        const bool vignette = *k.sprite != 0;
+        // A vignette's corners are not at full strength: redder than bare is all it promises there.
+        if (vignette) {
+            EXPECT_GT(sky.r - sky.g, skyBare.r - skyBare.g + 20) << "the edge is tinted";
+            EXPECT_LE(Distance(middle,
+                               Color{middleBare.r / 255.0f, middleBare.g / 255.0f, middleBare.b / 255.0f, 1}),
+                      3)
+                << "the middle stays clear";
+        } else {
+            EXPECT_LE(Distance(sky, half(skyBare)), 6) << "the view is tinted";
+            EXPECT_LE(Distance(middle, half(middleBare)), 6);
+        }
+        if (k.somethingUnder) {
+            EXPECT_LE(Distance(underTinted, half(under)), 6) << "an image drawn before the tint is under it";
+        }
+        Pixel over = At(300 - 20, 534 - 20);
+        EXPECT_EQ(over.b, 255) << "an image drawn after the tint is over it";
+        EXPECT_EQ(over.r, 0);
+    }
+    Renderer::Get().renderScale = 1;
+}
+
 TEST_F(RenderTest, DeviceEventsReachInput) {
     OPEN_OR_SKIP(600, 400);
     Engine::Get().Frame(1.0 / 60);
