@@ -445,10 +445,8 @@ private:
     synth::Rng rng_;
 };
 
-void MixIn(Buffer& out, Buffer& lead, double spb) {
-    synth::AddEcho(lead, spb * 0.75, 0.35f, 2, true);
-    for (std::size_t i = 0; i < out.data.size(); ++i)
-        out.data[i] += lead.data[i];
+void MixIn(Buffer& out, const Buffer& lead, double spb) {
+    synth::MixWithEcho(out, lead, spb * 0.75, 0.35f, 2, true);
 }
 
 // One fixed level for all music (not a peak per clip), so an intro and its loop meet at one level;

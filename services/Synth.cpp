@@ -193,25 +193,27 @@ void AddSample(Buffer& b, const std::vector<float>& mono, std::int64_t at, float
     }
 }
 
-void AddEcho(Buffer& b, double delaySeconds, float gain, int taps, bool pingPong) {
-    const std::int64_t total = b.frames();
-    if (total == 0 || taps <= 0) return;
-    const std::vector<float> dry = b.data;
+void MixWithEcho(Buffer& out, const Buffer& src, double delaySeconds, float gain, int taps, bool pingPong) {
+    const std::int64_t total = src.frames();
+    if (total == 0 || out.channels != src.channels || out.frames() != total) return;
     const auto delay = std::int64_t(std::llround(delaySeconds * kRate));
-    float g = gain;
-    for (int tap = 1; tap <= taps; ++tap, g *= gain) {
-        const std::int64_t shift = delay * tap;
-        for (std::int64_t i = 0; i < total; ++i) {
-            std::int64_t from = i - shift;
-            if (from < 0) {
-                if (!b.wrap) continue;
-                from = ((from % total) + total) % total;
-            }
-            for (int c = 0; c < b.channels; ++c) {
+    // Each sample's echo is summed in a local first, tap by tap, then added: what echoing a copy
+    // of the source and mixing it in would give, without the copy (a track's worth of memory).
+    for (std::int64_t i = 0; i < total; ++i) {
+        for (int c = 0; c < src.channels; ++c) {
+            float x = src.data[std::size_t(i * src.channels + c)];
+            float g = gain;
+            for (int tap = 1; tap <= taps; ++tap, g *= gain) {
+                std::int64_t from = i - delay * tap;
+                if (from < 0) {
+                    if (!src.wrap) continue;
+                    from = ((from % total) + total) % total;
+                }
                 // Ping-pong: odd taps come from the other side.
-                int src = pingPong && b.channels == 2 && (tap & 1) ? 1 - c : c;
-                b.data[std::size_t(i * b.channels + c)] += g * dry[std::size_t(from * b.channels + src)];
+                int side = pingPong && src.channels == 2 && (tap & 1) ? 1 - c : c;
+                x += g * src.data[std::size_t(from * src.channels + side)];
             }
+            out.data[std::size_t(i * out.channels + c)] += x;
         }
     }
 }

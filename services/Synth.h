@@ -62,8 +62,9 @@ float Midi(float note);  // Hz of a MIDI note number (69 = A4 = 440 Hz)
 void AddTone(Buffer& b, const Tone& t, Rng& rng);
 // Adds a mono sample at a frame (wrapping or dropping what falls outside), panned, scaled.
 void AddSample(Buffer& b, const std::vector<float>& mono, std::int64_t at, float gain, float pan);
-// Echo without feedback: taps of the whole buffer delayed and quieter (a loop stays seamless).
-void AddEcho(Buffer& b, double delaySeconds, float gain, int taps, bool pingPong);
+// Adds src and its echo into out (same shape): taps without feedback, delayed and quieter, wrapping
+// round a loop so it stays seamless.
+void MixWithEcho(Buffer& out, const Buffer& src, double delaySeconds, float gain, int taps, bool pingPong);
 // Scales the buffer so its largest sample is peak (a silent buffer stays silent).
 void Normalize(Buffer& b, float peak);
 
