@@ -33,31 +33,16 @@
 #include "platform/Time.h"
 #include "presentation/CameraRig.h"
 #include "scenes/Scenes.h"
-#include "tests/scenes/SeenTutorials.h"
+#include "tests/scenes/RealSceneTest.h"
 
 namespace lanehop {
 namespace {
 
 using STEP = GlobalParam::STEP;
-constexpr double kFrame = 1.0 / 60.0;
 constexpr float kAspect = 750.0f / 1334.0f;
 
-class BattleCameraTest : public ::testing::Test {
+class BattleCameraTest : public RealSceneTest {
 protected:
-    void SetUp() override {
-        InitLog("warn");
-        Engine::Reset();
-        GlobalParam::ResetForTests();
-        StoredSettings::Use(MakeMemoryStore());
-        Random::InitState(7);
-        InstallPlatformServices();
-        RegisterCoreOperations();
-        RegisterScenes();
-        GetState::GameDataInstance();
-        MarkEveryTutorialSeen();
-    }
-    void TearDown() override { Engine::Reset(); }
-
     // A battle in the given control style, started and run until her hops are under way.
     void StartBattle(int controlStyle) {
         StoredKey(Key::ControoleType).SetInt(controlStyle);
@@ -77,10 +62,6 @@ protected:
         for (int i = 0; i < 600 && rig->startJumpNum < 5; ++i)
             Frame();
         ASSERT_GE(rig->startJumpNum, 5);
-    }
-    void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            Engine::Get().Frame(kFrame);
     }
     Vector3 Her() const { return her->transform().position(); }
     Vector3 Seen(const Vector3& p) const { return camera->WorldToViewportPoint(p, kAspect); }

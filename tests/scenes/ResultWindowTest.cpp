@@ -23,36 +23,16 @@
 #include "platform/StoredSettings.h"
 #include "platform/Text.h"
 #include "scenes/Scenes.h"
-#include "tests/scenes/SeenTutorials.h"
+#include "tests/scenes/RealSceneTest.h"
 
 namespace lanehop {
 namespace {
 
 using G = GlobalParam;
 using STEP = G::STEP;
-constexpr double kFrame = 1.0 / 60.0;
 
-class ResultWindowTest : public ::testing::Test {
+class ResultWindowTest : public RealSceneTest {
 protected:
-    void SetUp() override {
-        InitLog("warn");
-        Engine::Reset();
-        G::ResetForTests();
-        StoredSettings::Use(MakeMemoryStore());
-        Random::InitState(7);
-        InstallPlatformServices();
-        RegisterCoreOperations();
-        RegisterScenes();
-        GetState::GameDataInstance();
-        MarkEveryTutorialSeen();
-    }
-    void TearDown() override { Engine::Reset(); }
-
-    void Frame(int n = 1) {
-        for (int i = 0; i < n; ++i)
-            Engine::Get().Frame(kFrame);
-    }
-    void Seconds(double s) { Frame(int(s / kFrame + 0.5)); }
     // Shown: the object is active in the hierarchy (Find sees only those).
     static bool Shown(const char* name) { return Engine::Get().Find(name) != nullptr; }
     bool RunUntilShown(const char* name, double seconds) {
