@@ -110,12 +110,8 @@ void PlayerScript::StartClearAction(float /*x*/, float y, float /*z*/, bool airH
     // The rig holds still; its fall would take her off the panel.
     if (Player* rig = FindObjectOfType<Player>()) rig->HoldStill();
     Show(clearCamera, true);
-    // She moves no more: the lane steps and the drag hints would only lie over the result.
-    if (GameControoler* ctrl = s ? s->gameControoler.get() : nullptr) {
-        Show(ctrl->moveButton, false);
-        for (auto& hint : ctrl->navigateObj)
-            Show(hint, false);
-    }
+    // The lane steps and the drag hints would only lie over the result.
+    if (GameControoler* ctrl = s ? s->gameControoler.get() : nullptr) ctrl->HideMoveControls();
     if (Camera* cam = Camera::main(); cam && clearCameraPos) {
         Transform& t = cam->transform();
         t.SetParent(&clearCameraPos->transform(), false);

@@ -131,6 +131,12 @@ void GameControoler::ShowNavigate() {
     if (GameObject* go = moveButton.get()) go->SetActive(true);
 }
 
+void GameControoler::HideMoveControls() {
+    if (GameObject* go = moveButton.get()) go->SetActive(false);
+    for (auto& hint : navigateObj)
+        if (GameObject* go = hint.get()) go->SetActive(false);
+}
+
 GameObject* GameControoler::PlayerObject() {
     if (GameObject* go = player_.get()) return go;
     return FindPlayerObject(setting.get());
@@ -229,8 +235,7 @@ void GameControoler::GameOverSequence() {
     CallUp(player, ops::kHideReroal);
     PlaySound(11);
     CallUp(Up(setting, &SettingManerger::gameView), ops::kShowTargetChangeButton, Json::array({false}));
-    // She is down: the lane steps would lie over the game-over window.
-    if (GameObject* go = moveButton.get()) go->SetActive(false);
+    HideMoveControls();  // they would lie over the game-over window
     GetState::CheckEmargency();
     bool firstGameOver = StoredKey(Key::TrainingTyutorealFlg, 8).GetInt() == 0;
     bool emergencyLost = false;

@@ -51,6 +51,8 @@ public:
 
     void LoadStage();
     void ShowNavigate();
+    // She moves no more (down, or in her victory pose): the lane steps and drag hints go.
+    void HideMoveControls();
     void PlayerShow();
     void BuildPlayerObj(int num);
     void ChackeAdButton();

@@ -99,8 +99,7 @@ Routine ResistWindow::EXPBarCount() {
 }
 
 void ResistWindow::ShowEXPBar() {
-    const int d = ClampInt(SatAdd(G::nowExp, -std::int64_t(tmpGateHP)), std::numeric_limits<int>::min(),
-                           std::numeric_limits<int>::max());
+    const int d = Sum(G::nowExp, -std::int64_t(tmpGateHP));
     // Never past the total: a value that ran ahead (set from outside) is brought back to it.
     tmpGateHP = d < 0 ? G::nowExp : tmpGateHP + CountStep(d);
     const int need = NextEXP();

@@ -82,9 +82,32 @@ Matrix4 Camera::projectionMatrix(float aspect) const {
     return glm::perspectiveLH(glm::radians(std::clamp(fieldOfView, 1e-3f, 179.0f)), aspect, n, f);
 }
 
+const Camera::Projection& Camera::ProjectionFor(float aspect) const {
+    Projection& p = projection_;
+    const Vector3 at = transform().position();
+    const Quaternion turn = transform().rotation();
+    if (p.valid && aspect == p.aspect && at == p.position && turn == p.rotation &&
+        fieldOfView == p.fieldOfView && orthographic == p.orthographic &&
+        orthographicSize == p.orthographicSize && nearClipPlane == p.nearClip && farClipPlane == p.farClip)
+        return p;
+    p.valid = true;
+    p.aspect = aspect;
+    p.position = at;
+    p.rotation = turn;
+    p.fieldOfView = fieldOfView;
+    p.orthographic = orthographic;
+    p.orthographicSize = orthographicSize;
+    p.nearClip = nearClipPlane;
+    p.farClip = farClipPlane;
+    p.clip = projectionMatrix(aspect) * viewMatrix();
+    p.inverse = glm::inverse(turn);
+    return p;
+}
+
 Vector3 Camera::WorldToViewportPoint(const Vector3& world, float aspect) const {
-    Vector4 clip = projectionMatrix(aspect) * viewMatrix() * Vector4(world, 1);
-    Vector3 local = glm::inverse(transform().rotation()) * (world - transform().position());
+    const Projection& p = ProjectionFor(aspect);
+    Vector4 clip = p.clip * Vector4(world, 1);
+    Vector3 local = p.inverse * (world - p.position);
     float w = std::fabs(clip.w) > 1e-12f ? clip.w : 1e-12f;
     return Vector3(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, local.z);
 }

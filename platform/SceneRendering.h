@@ -53,6 +53,19 @@ public:
 
 private:
     int slot_ = -1;
+    // The projection of the last pose and lens asked for: world-space widgets ask dozens of times
+    // a frame for one camera that has not moved.
+    struct Projection {
+        bool valid = false;
+        float aspect = 0, fieldOfView = 0, orthographicSize = 0, nearClip = 0, farClip = 0;
+        bool orthographic = false;
+        Vector3 position{0, 0, 0};
+        Quaternion rotation = QuaternionIdentity();
+        Matrix4 clip{1};
+        Quaternion inverse = QuaternionIdentity();
+    };
+    const Projection& ProjectionFor(float aspect) const;
+    mutable Projection projection_;
 };
 
 // The scene's sky, fog and ambient light.

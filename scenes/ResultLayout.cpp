@@ -1,7 +1,5 @@
 #include "scenes/ResultLayout.h"
 
-#include "scenes/UiBuild.h"
-
 #include <string>
 
 #include "actors/PlayerScript.h"
@@ -14,6 +12,7 @@
 #include "platform/Slider.h"
 #include "platform/Text.h"
 #include "platform/Tween.h"
+#include "scenes/UiBuild.h"
 
 namespace lanehop {
 
@@ -23,6 +22,8 @@ using namespace ui;
 
 constexpr float kWindowWidth = 702;
 constexpr float kEmargencyWindowAt = 136;  // above the pick-up plate
+// The clear banner: over her feet, just above the result window, so her face shows while it is up.
+const Vector2 kBannerAt{0, kMargin + 556};
 const Color kGold = Hex("#ffcc00");
 
 // A slide in from off the picture to where the widget was laid out; played back, it takes the
@@ -187,12 +188,10 @@ void BuildResultWindows(GameObject& canvasParent, SettingManerger& setting, Game
     PlayerScript* her = setting.playerControoler.get();
     GameControoler* ctrl = setting.gameControoler.get();
 
-    // Over her feet, just above the window, so her face shows while it is up.
-    GameObject& banner =
-        Widget(canvas, "GameClearText", kBottom, Vector2(0, kMargin + 556), Vector2(kWindowWidth, 130));
+    GameObject& banner = Widget(canvas, "GameClearText", kBottom, kBannerAt, Vector2(kWindowWidth, 130));
     Panel(banner, "ClearBanner", Hex("#10203ad0"));
     Label(Filling(banner, "GameClearLabel"), "MISSION CLEAR", 84, TextAnchor::MiddleCenter, kGold);
-    auto& bannerPop = SlideIn(banner, Vector2(-800, kMargin + 556), 0.4f);
+    auto& bannerPop = SlideIn(banner, kBannerAt + Vector2(-800, 0), 0.4f);
     bannerPop.autoPlay = false;
     banner.SetActive(false);
     if (her) her->gameClearText = bannerPop;
