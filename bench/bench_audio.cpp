@@ -1,9 +1,14 @@
 // bench_audio — the mixer's cost with 32 sources, what making the sounds costs at start-up and per
 // battle track (made, and found made), the longest battle frame while a track is being made on the
 // worker, the device's output latency, and how far a battle track's audio clock drifts from its tempo.
+#include <malloc.h>
+
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -27,6 +32,59 @@
 #include "scenes/Scenes.h"
 #include "services/SoundBank.h"
 #include "services/SoundManager.h"
+
+// The heap this program holds, and the most it held since the mark was last set: operator new and
+// delete replaced (the aligned forms keep their own pair and are not counted).
+namespace {
+std::atomic<long long> g_heldBytes{0}, g_mostBytes{0};
+
+void* Take(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) return nullptr;
+    long long now = g_heldBytes += (long long)malloc_usable_size(p);
+    long long most = g_mostBytes.load();
+    while (now > most && !g_mostBytes.compare_exchange_weak(most, now)) {
+    }
+    return p;
+}
+void Give(void* p) noexcept {
+    if (!p) return;
+    g_heldBytes -= (long long)malloc_usable_size(p);
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (void* p = Take(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return Take(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return Take(n);
+}
+void operator delete(void* p) noexcept {
+    Give(p);
+}
+void operator delete[](void* p) noexcept {
+    Give(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Give(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Give(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    Give(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    Give(p);
+}
 
 using namespace lanehop;
 using Clock = std::chrono::steady_clock;
@@ -97,16 +155,23 @@ void Synthesis() {
         std::printf("  music %d (%.1f s loop + %.1f s intro): %.1f ms\n", type, c->length(),
                     c->intro->length(), Ms(a, Clock::now()));
     }
-    std::printf("battle tracks: made (cold), then asked for again (warm: the last one is kept)\n");
+    std::printf(
+        "battle tracks: made (cold), then asked for again (warm: the last one is kept); the memory a track\n"
+        "  holds, and the most heap held while it was made above what was held before\n");
     for (int i = 0; i < SoundBank::BattleTrackCount(); ++i) {
+        SoundBank::Clear();  // the last track is let go first, as a new battle does
+        const long long before = g_heldBytes.load();
+        g_mostBytes = before;
         auto a = Clock::now();
         ClipRef c = SoundBank::BattleMusic(i);
         c->LoadAudioData();
         auto b = Clock::now();
         SoundBank::BattleMusic(i)->LoadAudioData();
-        std::printf("  track %2d (%d BPM, %.1f s, %.1f MB): cold %.1f ms  warm %.4f ms\n", i,
-                    SoundBank::Track(i).BPM, c->length(), double(c->data().size() * sizeof(float)) / 1e6,
-                    Ms(a, b), Ms(b, Clock::now()));
+        const double mostMb = double(g_mostBytes.load() - before) / 1048576;
+        std::printf("  track %2d (%d BPM, %.1f s, %.1f MB): cold %.1f ms  warm %.4f ms", i,
+                    SoundBank::Track(i).BPM, c->length(), double(c->bytes()) / 1048576, Ms(a, b),
+                    Ms(b, Clock::now()));
+        std::printf("  made with at most +%.1f MB\n", mostMb);
     }
 }
 

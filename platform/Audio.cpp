@@ -114,6 +114,12 @@ private:
     std::jthread thread_;  // last: stopped and joined before the queue goes
 };
 
+// Bytes of samples held by loaded clips, for the benchmarks' account of memory.
+std::atomic<std::size_t>& HeldBytes() {
+    static std::atomic<std::size_t> n{0};
+    return n;
+}
+
 std::atomic<bool>& RealTimeFlag() {
     static std::atomic<bool> on{false};
     return on;
@@ -132,6 +138,7 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int
     c->frames_ = int(samples.size() / std::size_t(c->channels_));
     samples.resize(std::size_t(c->frames_) * std::size_t(c->channels_));
     c->data_ = std::move(samples);
+    HeldBytes() += c->bytes();
     c->loaded_.store(true, std::memory_order_release);
     return c;
 }
@@ -147,22 +154,69 @@ std::shared_ptr<AudioClip> AudioClip::CreateDeferred(std::string name, int chann
     return c;
 }
 
+std::shared_ptr<AudioClip> AudioClip::CreateDeferred16(std::string name, int channels, int frequency,
+                                                       int frames, Generator16 generator) {
+    auto c = CreateDeferred(std::move(name), channels, frequency, frames, nullptr);
+    c->format_ = Format::Int16;
+    c->generator16_ = std::move(generator);
+    return c;
+}
+
+AudioClip::~AudioClip() {
+    if (loaded()) HeldBytes() -= bytes();
+}
+
+namespace {
+
+// Exactly frames × channels samples: a generator that made too few is padded with silence (and
+// said so), one that made too many is cut.
+template <typename T>
+void FitSamples(std::vector<T>& d, std::size_t want, const std::string& name) {
+    if (d.size() == want) return;
+    if (d.size() < want)
+        LogWarn("audio clip \"{}\" made {} of {} samples: the rest is silence", name, d.size(), want);
+    d.resize(want, T{});
+    d.shrink_to_fit();
+}
+
+}  // namespace
+
 bool AudioClip::LoadAudioData() {
     if (loaded()) return true;
     std::lock_guard g(making_);
     if (loaded()) return true;  // the other thread made it while this one waited
-    std::vector<float> d;
-    if (generator_) generator_(d);
-    std::size_t want = std::size_t(frames_) * std::size_t(channels_);
-    if (d.size() != want) {
-        if (d.size() < want)
-            LogWarn("audio clip \"{}\" made {} of {} samples: the rest is silence", name_, d.size(), want);
-        d.resize(want, 0.0f);
+    const std::size_t want = std::size_t(frames_) * std::size_t(channels_);
+    if (format_ == Format::Int16) {
+        std::vector<std::int16_t> d;
+        if (generator16_) generator16_(d);
+        FitSamples(d, want, name_);
+        data16_ = std::move(d);
+    } else {
+        std::vector<float> d;
+        if (generator_) generator_(d);
+        FitSamples(d, want, name_);
+        data_ = std::move(d);
     }
-    data_ = std::move(d);
     generator_ = nullptr;
+    generator16_ = nullptr;
+    HeldBytes() += bytes();
     loaded_.store(true, std::memory_order_release);
     return true;
+}
+
+float AudioClip::Sample(int frame, int channel) const {
+    if (!loaded() || frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0;
+    const std::size_t i = std::size_t(frame) * std::size_t(channels_) + std::size_t(channel);
+    return format_ == Format::Int16 ? float(data16_[i]) * kPcm16Scale : data_[i];
+}
+
+std::size_t AudioClip::bytes() const {
+    return data_.size() * sizeof(float) + data16_.size() * sizeof(std::int16_t);
+}
+
+std::int16_t AudioClip::ToPcm16(float x) {
+    if (std::isnan(x)) return 0;  // silence
+    return std::int16_t(std::lrint(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
 }
 
 void AudioClip::LoadInBackground() {
@@ -353,6 +407,10 @@ void Audio::Sync() {
         s.sources[a->mixerId()] = ParamsOf(*a);
     UpdateAudibleLocked(s);
     audiomix::SweepLocked(s);
+}
+
+std::size_t Audio::ClipBytes() {
+    return HeldBytes().load();
 }
 
 int Audio::VoiceCount() {

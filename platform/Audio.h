@@ -19,17 +19,24 @@
 
 namespace lanehop {
 
-// Float samples, interleaved when stereo. A deferred clip makes its samples the first time it is
-// played (LoadAudioData), so a game can hold every clip it might play and pay only for those it does.
-// A long clip can be made on the audio worker thread instead (LoadInBackground), so no frame waits.
+// Samples interleaved when stereo: float, or 16-bit for long clips such as music, where it halves
+// what a clip holds (the mixer turns them back to float as it plays). A deferred clip makes its
+// samples the first time it is played (LoadAudioData), so a game can hold every clip it might play
+// and pay only for those it does. A long clip can be made on the audio worker thread instead
+// (LoadInBackground), so no frame waits.
 class AudioClip : public std::enable_shared_from_this<AudioClip> {
 public:
     using Generator = std::function<void(std::vector<float>& samples)>;  // fills frames × channels
+    using Generator16 = std::function<void(std::vector<std::int16_t>& samples)>;
+    enum class Format : std::uint8_t { Float, Int16 };
 
     static std::shared_ptr<AudioClip> Create(std::string name, int channels, int frequency,
                                              std::vector<float> samples);
     static std::shared_ptr<AudioClip> CreateDeferred(std::string name, int channels, int frequency,
                                                      int frames, Generator generator);
+    static std::shared_ptr<AudioClip> CreateDeferred16(std::string name, int channels, int frequency,
+                                                       int frames, Generator16 generator);
+    ~AudioClip();
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
@@ -46,8 +53,18 @@ public:
     bool loaded() const { return loaded_.load(std::memory_order_acquire); }
     // Asked for in the background and not made yet.
     bool loading() const { return queued_.load(std::memory_order_acquire) && !loaded(); }
-    // Only once loaded() is true.
+    Format format() const { return format_; }
+    // Only once loaded() is true: the float samples (empty for a 16-bit clip) or the 16-bit ones.
     const std::vector<float>& data() const { return data_; }
+    const std::vector<std::int16_t>& data16() const { return data16_; }
+    // One sample as float, whatever the clip holds; 0 outside it or before it is loaded.
+    float Sample(int frame, int channel) const;
+    // What the samples take, once made.
+    std::size_t bytes() const;
+
+    // A float sample as 16 bits (clamped to ±1, rounded) and back.
+    static std::int16_t ToPcm16(float x);
+    static constexpr float kPcm16Scale = 1.0f / 32767.0f;
 
     // The part a piece of music plays once before this clip loops (none for most clips).
     std::shared_ptr<AudioClip> intro;
@@ -57,8 +74,11 @@ private:
     int channels_ = 1;
     int frequency_ = 48000;
     int frames_ = 0;
+    Format format_ = Format::Float;
     Generator generator_;
+    Generator16 generator16_;
     std::vector<float> data_;
+    std::vector<std::int16_t> data16_;
     std::mutex making_;  // held while the samples are made, by whichever thread makes them
     std::atomic<bool> loaded_{false};
     std::atomic<bool> queued_{false};
@@ -177,6 +197,8 @@ public:
     static void Sync();
     // Voices sounding or waiting for their time (tests, dumps).
     static int VoiceCount();
+    // Bytes of samples held by every clip made and not yet freed (benchmarks).
+    static std::size_t ClipBytes();
 };
 
 }  // namespace lanehop

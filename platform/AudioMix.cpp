@@ -42,6 +42,44 @@ void Limit(State& s, float* out, int frames) {
     s.limiterEnv = env;
 }
 
+// Adds count frames of the clip's samples d (×unit makes them float) into o from pos on, stepping
+// by step and ramping the gain from g0 by dg a frame; returns where it got to. For float samples
+// unit is 1, and the sums are what they always were.
+template <typename T>
+double Resample(const T* d, int ch, std::int64_t n, bool loop, float unit, double pos, double step, float g0,
+                float dg, float* o, int count, Voice& v) {
+    auto at = [&](std::int64_t i) { return float(d[i]) * unit; };
+    for (int i = 0; i < count; ++i) {
+        auto idx = std::int64_t(pos);
+        if (idx >= n) {
+            if (!loop) {
+                v.finished = true;
+                break;
+            }
+            pos -= double(n) * std::floor(pos / double(n));
+            idx = std::int64_t(pos);
+            ++v.loops;
+        }
+        const float frac = float(pos - double(idx));
+        std::int64_t next = idx + 1 < n ? idx + 1 : (loop ? 0 : idx);
+        const float g = g0 + dg * float(i + 1);
+        if (ch == 1) {
+            float a = at(idx);
+            float x = frac == 0 ? a : a + (at(next) - a) * frac;
+            o[2 * i] += g * x;
+            o[2 * i + 1] += g * x;
+        } else {
+            float al = at(2 * idx), ar = at(2 * idx + 1);
+            float xl = frac == 0 ? al : al + (at(2 * next) - al) * frac;
+            float xr = frac == 0 ? ar : ar + (at(2 * next + 1) - ar) * frac;
+            o[2 * i] += g * xl;
+            o[2 * i + 1] += g * xr;
+        }
+        pos += step;
+    }
+    return pos;
+}
+
 void MixVoice(State& s, Voice& v, float* out, int frames, float groupGain[2]) {
     const AudioClip* clip = v.clip.get();
     if (!clip || !clip->loaded() || clip->samples() <= 0) {
@@ -103,37 +141,13 @@ void MixVoice(State& s, Voice& v, float* out, int frames, float groupGain[2]) {
     }
     const float g0 = v.gain;
     const float dg = count > 0 ? (target - g0) / float(count) : 0;
-    const float* d = clip->data().data();
-    const int ch = clip->channels();
-    float* o = out + 2 * begin;
     double pos = v.pos;
-    for (int i = 0; i < count; ++i) {
-        auto idx = std::int64_t(pos);
-        if (idx >= n) {
-            if (!loop) {
-                v.finished = true;
-                break;
-            }
-            pos -= double(n) * std::floor(pos / double(n));
-            idx = std::int64_t(pos);
-            ++v.loops;
-        }
-        const float frac = float(pos - double(idx));
-        std::int64_t next = idx + 1 < n ? idx + 1 : (loop ? 0 : idx);
-        const float g = g0 + dg * float(i + 1);
-        if (ch == 1) {
-            float a = d[idx];
-            float x = frac == 0 ? a : a + (d[next] - a) * frac;
-            o[2 * i] += g * x;
-            o[2 * i + 1] += g * x;
-        } else {
-            float al = d[2 * idx], ar = d[2 * idx + 1];
-            float xl = frac == 0 ? al : al + (d[2 * next] - al) * frac;
-            float xr = frac == 0 ? ar : ar + (d[2 * next + 1] - ar) * frac;
-            o[2 * i] += g * xl;
-            o[2 * i + 1] += g * xr;
-        }
-        pos += step;
+    float* o = out + 2 * begin;
+    if (clip->format() == AudioClip::Format::Int16) {
+        pos = Resample(clip->data16().data(), clip->channels(), n, loop, AudioClip::kPcm16Scale, pos, step,
+                       g0, dg, o, count, v);
+    } else {
+        pos = Resample(clip->data().data(), clip->channels(), n, loop, 1.0f, pos, step, g0, dg, o, count, v);
     }
     v.pos = pos;
     v.gain = target;

@@ -228,7 +228,7 @@ constexpr DrumPattern kPatterns[] = {
 
 class Composer {
 public:
-    Composer(const Style& s, Buffer& out, Buffer& lead) : s_(s), out_(out), lead_(lead), rng_(s.seed) {}
+    Composer(const Style& s, Buffer& out) : s_(s), out_(out), rng_(s.seed) {}
 
     double spb() const { return 60.0 / s_.bpm; }
     std::int64_t Frame(double beats) const { return std::llround(beats * spb() * synth::kRate); }
@@ -425,51 +425,54 @@ private:
             }
             if (bar % 4 == 3 && k + 1 == steps.size()) degree = 7 + chord;  // phrases end at home
             float f = synth::Midi(float(base + Note(degree)));
-            AddTone(lead_, Tone{.wave = s_.leadWave,
-                                .f0 = f,
-                                .start = Sec(at + step / 4.0),
-                                .dur = Sec((next - step) / 4.0 * 0.9),
-                                .attack = 0.006f,
-                                .decay = 0.5f,
-                                .release = 0.04f,
-                                .gain = s_.leadWave == Wave::Sine ? 0.16f : 0.085f,
-                                .vibrato = 0.15f,
-                                .vibRate = 5.5f,
-                                .lp0 = 4200});
+            // The lead goes in with its echo, a dotted eighth apart, from side to side.
+            synth::AddToneWithEcho(out_,
+                                   Tone{.wave = s_.leadWave,
+                                        .f0 = f,
+                                        .start = Sec(at + step / 4.0),
+                                        .dur = Sec((next - step) / 4.0 * 0.9),
+                                        .attack = 0.006f,
+                                        .decay = 0.5f,
+                                        .release = 0.04f,
+                                        .gain = s_.leadWave == Wave::Sine ? 0.16f : 0.085f,
+                                        .vibrato = 0.15f,
+                                        .vibRate = 5.5f,
+                                        .lp0 = 4200},
+                                   rng_, spb() * 0.75, 0.35f, 2, true);
         }
     }
 
     const Style& s_;
     Buffer& out_;
-    Buffer& lead_;
     synth::Rng rng_;
 };
 
-void MixIn(Buffer& out, const Buffer& lead, double spb) {
-    synth::MixWithEcho(out, lead, spb * 0.75, 0.35f, 2, true);
-}
-
 // One fixed level for all music (not a peak per clip), so an intro and its loop meet at one level;
-// the rare peak is bent under 1 the same way everywhere.
-void Master(Buffer& b) {
+// the rare peak is bent under 1 the same way everywhere. Music is kept as 16-bit samples.
+void Master(const Buffer& b, std::int16_t* to) {
     constexpr float kGain = 0.5f, kKnee = 0.55f;
-    for (float& x : b.data) {
+    for (float x : b.data) {
         float y = x * kGain;
         float a = std::fabs(y);
         if (a > kKnee) y = std::copysign(kKnee + (1 - kKnee) * std::tanh((a - kKnee) / (1 - kKnee)), y);
-        x = y;
+        *to++ = AudioClip::ToPcm16(y);
     }
 }
 
-std::vector<float> RenderLoop(const Style& s, std::int64_t frames) {
-    Buffer out = synth::MakeBufferFrames(frames, 2, true);
-    Buffer lead = synth::MakeBufferFrames(frames, 2, true);
-    Composer c(s, out, lead);
-    for (int bar = 0; bar < s.bars; ++bar)
-        c.Bar(bar, bar * 4.0);
-    MixIn(out, lead, c.spb());
-    Master(out);
-    return std::move(out.data);
+// A loop is made a few seconds at a time, every piece hearing the whole score and keeping what falls
+// in it: a piece's float buffer and the 16-bit loop are all the memory it takes.
+constexpr std::int64_t kPieceFrames = std::int64_t(1) << 18;  // 5.5 s
+
+std::vector<std::int16_t> RenderLoop(const Style& s, std::int64_t frames) {
+    std::vector<std::int16_t> loop(std::size_t(std::max<std::int64_t>(frames, 0)) * 2);
+    for (std::int64_t first = 0; first < frames; first += kPieceFrames) {
+        Buffer piece = synth::MakeWindow(first, kPieceFrames, frames, 2, true);
+        Composer c(s, piece);
+        for (int bar = 0; bar < s.bars; ++bar)
+            c.Bar(bar, bar * 4.0);
+        Master(piece, loop.data() + 2 * first);
+    }
+    return loop;
 }
 
 std::int64_t LoopFrames(const Style& s) {
@@ -491,30 +494,29 @@ ClipRef MakeBattle(int index) {
     std::int64_t frames = LoopFrames(s);
     char name[16];
     std::snprintf(name, sizeof name, "Battle%02d", index);
-    return AudioClip::CreateDeferred(name, 2, synth::kRate, int(frames),
-                                     [s, frames](std::vector<float>& out) { out = RenderLoop(s, frames); });
+    return AudioClip::CreateDeferred16(
+        name, 2, synth::kRate, int(frames),
+        [s, frames](std::vector<std::int16_t>& out) { out = RenderLoop(s, frames); });
 }
 
 ClipRef MakeBGM(int type) {
     Style s = BGMStyle(type);
     std::int64_t frames = LoopFrames(s);
     std::string name = "BGM" + std::to_string(type);
-    ClipRef loop =
-        AudioClip::CreateDeferred(name, 2, synth::kRate, int(frames),
-                                  [s, frames](std::vector<float>& out) { out = RenderLoop(s, frames); });
+    ClipRef loop = AudioClip::CreateDeferred16(
+        name, 2, synth::kRate, int(frames),
+        [s, frames](std::vector<std::int16_t>& out) { out = RenderLoop(s, frames); });
     // Two bars: the swell, then the loop's own last bar, so the loop's first sample follows on.
     const std::int64_t introFrames = std::llround(8 * 60.0 / s.bpm * synth::kRate);
-    loop->intro = AudioClip::CreateDeferred(name + "Intro", 2, synth::kRate, int(introFrames),
-                                            [s, introFrames](std::vector<float>& out) {
-                                                Buffer b = synth::MakeBufferFrames(introFrames, 2, false);
-                                                Buffer lead = synth::MakeBufferFrames(introFrames, 2, false);
-                                                Composer c(s, b, lead);
-                                                c.IntroSwell(0, 4);
-                                                c.Bar(s.bars - 1, 4);
-                                                MixIn(b, lead, c.spb());
-                                                Master(b);
-                                                out = std::move(b.data);
-                                            });
+    loop->intro = AudioClip::CreateDeferred16(name + "Intro", 2, synth::kRate, int(introFrames),
+                                              [s, introFrames](std::vector<std::int16_t>& out) {
+                                                  Buffer b = synth::MakeBufferFrames(introFrames, 2, false);
+                                                  Composer c(s, b);
+                                                  c.IntroSwell(0, 4);
+                                                  c.Bar(s.bars - 1, 4);
+                                                  out.resize(b.data.size());
+                                                  Master(b, out.data());
+                                              });
     return loop;
 }
 

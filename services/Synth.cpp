@@ -72,7 +72,10 @@ void Render(Buffer& b, const Tone& t, Rng& rng, int ch, float cents, float chGai
     const auto n = std::int64_t(std::ceil(double(t.dur) * kRate));
     if (n <= 0 || chGain == 0) return;
     const auto first = std::int64_t(std::llround(double(t.start) * kRate));
-    const std::int64_t total = b.frames();
+    // Noise draws from rng on every frame, landing in the window or not: only a tone that draws
+    // nothing may be passed over, or the windows after would hear other noise.
+    if (t.wave != Wave::Noise && !b.Touches(first, n)) return;
+    const std::int64_t total = b.pieceFrames(), window = b.frames();
     const float detuneMul = std::pow(2.0f, cents / 1200.0f);
     float f = t.f0 * detuneMul;
     const float fEnd = (t.f1 > 0 ? t.f1 : t.f0) * detuneMul;
@@ -126,7 +129,8 @@ void Render(Buffer& b, const Tone& t, Rng& rng, int ch, float cents, float chGai
             x *= 1 - t.tremolo * 0.5f * (1 + Sin01(trem));
             trem += tremStep;
         }
-        d[at * b.channels + ch] += x * env * t.gain * chGain;
+        if (const std::int64_t w = at - b.first; w >= 0 && w < window)
+            d[w * b.channels + ch] += x * env * t.gain * chGain;
         f *= fMul;
     }
 }
@@ -145,6 +149,25 @@ Buffer MakeBufferFrames(std::int64_t frames, int channels, bool wrap) {
     return b;
 }
 
+Buffer MakeWindow(std::int64_t first, std::int64_t frames, std::int64_t length, int channels, bool wrap) {
+    length = std::max<std::int64_t>(length, 0);
+    first = std::clamp<std::int64_t>(first, 0, length);
+    Buffer b = MakeBufferFrames(std::min(frames, length - first), channels, wrap);
+    b.first = first;
+    b.length = length;
+    return b;
+}
+
+bool Buffer::Touches(std::int64_t at, std::int64_t count) const {
+    const std::int64_t total = pieceFrames(), lo = first, hi = first + frames();
+    if (count <= 0 || lo >= hi || total <= 0) return false;
+    auto meets = [&](std::int64_t a, std::int64_t b) { return std::max(a, lo) < std::min(b, hi); };
+    if (!wrap) return meets(std::max<std::int64_t>(at, 0), std::min(at + count, total));
+    if (count >= total) return true;
+    const std::int64_t a = ((at % total) + total) % total;
+    return meets(a, std::min(a + count, total)) || (a + count > total && meets(0, a + count - total));
+}
+
 float Midi(float note) {
     return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f);
 }
@@ -155,6 +178,8 @@ void AddTone(Buffer& b, const Tone& t, Rng& rng) {
         return;
     }
     if (t.detune == 0 && t.wave != Wave::Noise) {
+        if (!b.Touches(std::llround(double(t.start) * kRate), std::int64_t(std::ceil(double(t.dur) * kRate))))
+            return;
         // The same on both sides: made once, then panned.
         Buffer mono = MakeBufferFrames(std::int64_t(std::ceil(double(t.dur) * kRate)), 1, false);
         Tone at0 = t;
@@ -172,49 +197,68 @@ void AddTone(Buffer& b, const Tone& t, Rng& rng) {
     Render(b, t, t.wave == Wave::Noise ? rng : copy, 1, t.detune, gr);
 }
 
+namespace {
+
+// Adds frames of src (one channel, or as many as b has) at frame `at` of b's piece, scaled per
+// channel, wrapping round the piece or dropping what falls past its end; swap: a stereo source's
+// sides change places.
+void AddFrames(Buffer& b, const float* src, std::int64_t count, int srcChannels, std::int64_t at,
+               const float gain[2], bool swap) {
+    if (!b.Touches(at, count)) return;
+    const std::int64_t total = b.pieceFrames(), lo = b.first, hi = b.first + b.frames();
+    const int ch = b.channels;
+    int from[2] = {0, 0};
+    if (srcChannels == 2) from[0] = swap ? 1 : 0, from[1] = swap ? 0 : 1;
+    // Run by run: each run lands in the piece without wrapping; of it, what falls in the window.
+    // Frames placed before the piece's start are dropped, never wrapped.
+    for (std::int64_t i = std::max<std::int64_t>(0, -at); i < count;) {
+        std::int64_t k = at + i;
+        if (k >= total) {
+            if (!b.wrap) break;
+            k %= total;
+        }
+        const std::int64_t run = std::min(count - i, total - k);
+        const std::int64_t x0 = std::max(k, lo), x1 = std::min(k + run, hi);
+        float* d = b.data.data() + (x0 - lo) * ch;
+        const float* s = src + (i + x0 - k) * srcChannels;
+        for (std::int64_t n = 0; n < x1 - x0; ++n)
+            for (int c = 0; c < ch; ++c)
+                d[n * ch + c] += s[n * srcChannels + from[c]] * gain[c];
+        i += run;
+    }
+}
+
+}  // namespace
+
 void AddSample(Buffer& b, const std::vector<float>& mono, std::int64_t at, float gain, float pan) {
-    const std::int64_t total = b.frames();
-    if (total == 0) return;
     float p = std::clamp(pan, -1.0f, 1.0f);
     float g[2] = {gain, gain};
     if (b.channels == 2) {
         g[0] = gain * std::cos((p + 1) * 0.25f * 3.14159265f) * 1.41421356f;
         g[1] = gain * std::sin((p + 1) * 0.25f * 3.14159265f) * 1.41421356f;
     }
-    for (std::size_t i = 0; i < mono.size(); ++i) {
-        std::int64_t k = at + std::int64_t(i);
-        if (k >= total) {
-            if (!b.wrap) break;
-            k %= total;
-        }
-        if (k < 0) continue;
-        for (int c = 0; c < b.channels; ++c)
-            b.data[std::size_t(k * b.channels + c)] += mono[i] * g[c];
-    }
+    AddFrames(b, mono.data(), std::int64_t(mono.size()), 1, at, g, false);
 }
 
-void MixWithEcho(Buffer& out, const Buffer& src, double delaySeconds, float gain, int taps, bool pingPong) {
-    const std::int64_t total = src.frames();
-    if (total == 0 || out.channels != src.channels || out.frames() != total) return;
-    const auto delay = std::int64_t(std::llround(delaySeconds * kRate));
-    // Each sample's echo is summed in a local first, tap by tap, then added: what echoing a copy
-    // of the source and mixing it in would give, without the copy (a track's worth of memory).
-    for (std::int64_t i = 0; i < total; ++i) {
-        for (int c = 0; c < src.channels; ++c) {
-            float x = src.data[std::size_t(i * src.channels + c)];
-            float g = gain;
-            for (int tap = 1; tap <= taps; ++tap, g *= gain) {
-                std::int64_t from = i - delay * tap;
-                if (from < 0) {
-                    if (!src.wrap) continue;
-                    from = ((from % total) + total) % total;
-                }
-                // Ping-pong: odd taps come from the other side.
-                int side = pingPong && src.channels == 2 && (tap & 1) ? 1 - c : c;
-                x += g * src.data[std::size_t(from * src.channels + side)];
-            }
-            out.data[std::size_t(i * out.channels + c)] += x;
-        }
+void AddToneWithEcho(Buffer& b, const Tone& t, Rng& rng, double delaySeconds, float gain, int taps,
+                     bool pingPong) {
+    const auto n = std::int64_t(std::ceil(double(t.dur) * kRate));
+    if (n <= 0) return;
+    const auto at = std::int64_t(std::llround(double(t.start) * kRate));
+    const auto delay = std::max<std::int64_t>(std::llround(delaySeconds * kRate), 0);
+    taps = std::max(taps, 0);
+    if (t.wave != Wave::Noise && !b.Touches(at, n + delay * taps)) return;
+    Buffer tone = MakeBufferFrames(n, b.channels, false);
+    Tone at0 = t;
+    at0.start = 0;
+    AddTone(tone, at0, rng);
+    float g = 1;
+    for (int tap = 0; tap <= taps; ++tap) {
+        const float both[2] = {g, g};
+        // Ping-pong: odd taps come from the other side.
+        AddFrames(b, tone.data.data(), n, tone.channels, at + delay * tap, both,
+                  pingPong && b.channels == 2 && (tap & 1));
+        g = tap == 0 ? gain : g * gain;
     }
 }
 

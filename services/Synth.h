@@ -47,25 +47,38 @@ struct Rng {
 };
 
 // A buffer of frames × channels. wrap: what runs past the end comes in again at the start (loops).
+// A buffer may hold only a window of a longer piece: frames [first, first + frames()) of a piece
+// `length` frames long. Everything is still placed by the piece's frames (wrapping round the piece),
+// and what falls outside the window is left out, so a piece made window by window, every window
+// fed the same tones, is the piece made whole, sample for sample.
 struct Buffer {
     std::vector<float> data;
     int channels = 1;
     bool wrap = false;
+    std::int64_t first = 0;
+    std::int64_t length = -1;  // of the whole piece; −1: the buffer is the whole piece
     int frames() const { return int(data.size()) / channels; }
+    std::int64_t pieceFrames() const { return length >= 0 ? length : frames(); }
+    // Whether anything from frame `at` of the piece on for `count` frames lands in the window.
+    bool Touches(std::int64_t at, std::int64_t count) const;
 };
 
 Buffer MakeBuffer(double seconds, int channels, bool wrap);
 Buffer MakeBufferFrames(std::int64_t frames, int channels, bool wrap);
+// The window [first, first + frames) of a piece `length` frames long.
+Buffer MakeWindow(std::int64_t first, std::int64_t frames, std::int64_t length, int channels, bool wrap);
 
 float Midi(float note);  // Hz of a MIDI note number (69 = A4 = 440 Hz)
 
 void AddTone(Buffer& b, const Tone& t, Rng& rng);
 // Adds a mono sample at a frame (wrapping or dropping what falls outside), panned, scaled.
 void AddSample(Buffer& b, const std::vector<float>& mono, std::int64_t at, float gain, float pan);
-// Adds src and its echo into out (same shape): taps without feedback, delayed and quieter, wrapping
-// round a loop so it stays seamless.
-void MixWithEcho(Buffer& out, const Buffer& src, double delaySeconds, float gain, int taps, bool pingPong);
-// Scales the buffer so its largest sample is peak (a silent buffer stays silent).
+// Adds a tone and its echo: taps without feedback, each `delaySeconds` after the last and `gain`
+// times quieter, odd ones from the other side with pingPong; wrapping round a loop so it stays
+// seamless. Echoing each tone as it is added needs no buffer of the piece's length for the tones.
+void AddToneWithEcho(Buffer& b, const Tone& t, Rng& rng, double delaySeconds, float gain, int taps,
+                     bool pingPong);
+// Scales the buffer (a whole one) so its largest sample is peak (a silent buffer stays silent).
 void Normalize(Buffer& b, float peak);
 
 }  // namespace lanehop::synth

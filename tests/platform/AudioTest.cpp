@@ -7,8 +7,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -256,6 +258,127 @@ TEST_F(AudioTest, DeferredClipIsMadeWhenFirstPlayed) {
     a.Play();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(c->data().size(), 100u);
+}
+
+TEST_F(AudioTest, SixteenBitClipSoundsAsItsFloatTwinAndKeepsTheSameClock) {
+    // The same samples kept as float and as 16 bits: what is heard differs by the rounding alone, and
+    // where the clip is (the beat clock), whether it plays and when it ends do not differ at all.
+    struct Case {
+        int channels;
+        float pitch;
+        bool loop;
+    };
+    for (auto [channels, pitch, loop] : {Case{2, 1, true},
+                                         {2, 0.73f, true},
+                                         {2, 1.6f, false},
+                                         {1, 1, false},
+                                         {1, 1.37f, true},
+                                         {2, 1, false}}) {
+        const int frames = 3000;
+        std::vector<float> samples(std::size_t(frames * channels));
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < channels; ++c)
+                samples[std::size_t(i * channels + c)] =
+                    0.6f * float(std::sin(2 * M_PI * (c ? 523 : 330) * i / kRate + c));
+        const ClipRef asFloat = AudioClip::Create("f", channels, kRate, samples);
+        const ClipRef as16 =
+            AudioClip::CreateDeferred16("i", channels, kRate, frames, [&](std::vector<std::int16_t>& d) {
+                for (float x : samples)
+                    d.push_back(AudioClip::ToPcm16(x));
+            });
+        struct Heard {
+            std::vector<float> out;
+            std::vector<double> clock;
+            std::vector<bool> playing;
+        };
+        auto play = [&](const ClipRef& clip) {
+            Audio::Reset();
+            Engine::Reset();
+            AudioSource& a = Source();
+            a.clip = clip;
+            a.pitch = pitch;
+            a.loop = loop;
+            a.outputAudioMixerGroup = AudioGroup::Music;
+            a.Play();
+            Heard h;
+            for (int block = 0; block < 14; ++block) {
+                std::vector<float> out = Render(512);
+                h.out.insert(h.out.end(), out.begin(), out.end());
+                h.clock.push_back(Audio::PlaybackTime(a));
+                h.playing.push_back(a.isPlaying());
+            }
+            return h;
+        };
+        const Heard f = play(asFloat), i = play(as16);
+        EXPECT_EQ(as16->format(), AudioClip::Format::Int16);
+        ASSERT_EQ(f.out.size(), i.out.size());
+        float worst = 0;
+        for (std::size_t k = 0; k < f.out.size(); ++k)
+            worst = std::max(worst, std::fabs(f.out[k] - i.out[k]));
+        const std::string what = std::to_string(channels) + " channels, pitch " + std::to_string(pitch);
+        EXPECT_LE(worst, 1.5f / 32767) << what;
+        EXPECT_GT(Peak(f.out), 0.5f) << what;
+        EXPECT_EQ(f.clock, i.clock) << what;
+        EXPECT_EQ(f.playing, i.playing) << what;
+        EXPECT_EQ(f.playing.back(), loop) << what;
+    }
+}
+
+TEST(AudioClipTest, SamplesAsSixteenBits) {
+    struct Case {
+        float in;
+        std::int16_t out;
+    };
+    for (auto [in, out] : {Case{0, 0},
+                           {1, 32767},
+                           {-1, -32767},
+                           {2.5f, 32767},
+                           {-7, -32767},
+                           {0.25f, 8192},
+                           {-0.4f / 32767, 0},
+                           {1.6f / 32767, 2},
+                           {std::nanf(""), 0},
+                           {-std::numeric_limits<float>::infinity(), -32767}}) {
+        EXPECT_EQ(AudioClip::ToPcm16(in), out) << in;
+        EXPECT_NEAR(float(AudioClip::ToPcm16(in)) * AudioClip::kPcm16Scale,
+                    std::isnan(in) ? 0 : std::clamp(in, -1.0f, 1.0f), 0.5f / 32767)
+            << in;
+    }
+}
+
+TEST_F(AudioTest, ClipsCountWhatTheyHoldWhileTheyAreHeld) {
+    const std::size_t before = Audio::ClipBytes();
+    ClipRef stereo16 = AudioClip::CreateDeferred16("short", 2, kRate, 1000, [](std::vector<std::int16_t>& d) {
+        d.assign(500, 1000);  // too short: the rest is silence
+    });
+    EXPECT_EQ(Audio::ClipBytes(), before) << "nothing is held before it is made";
+    EXPECT_EQ(stereo16->Sample(0, 0), 0.0f) << "nor heard";
+    ASSERT_TRUE(stereo16->LoadAudioData());
+    EXPECT_EQ(stereo16->bytes(), 1000u * 2 * sizeof(std::int16_t));
+    EXPECT_EQ(Audio::ClipBytes(), before + stereo16->bytes());
+    ClipRef mono = Constant(0.5f, 300);
+    EXPECT_EQ(Audio::ClipBytes(), before + 4000 + 300 * sizeof(float));
+    struct Case {
+        const ClipRef& clip;
+        int frame, channel;
+        float sample;
+    };
+    for (const auto& [clip, frame, channel, sample] : {Case{stereo16, 0, 0, 1000 * AudioClip::kPcm16Scale},
+                                                       {stereo16, 249, 1, 1000 * AudioClip::kPcm16Scale},
+                                                       {stereo16, 250, 0, 0},
+                                                       {stereo16, 999, 1, 0},
+                                                       {stereo16, 1000, 0, 0},
+                                                       {stereo16, -1, 0, 0},
+                                                       {stereo16, 0, 2, 0},
+                                                       {mono, 299, 0, 0.5f},
+                                                       {mono, 0, 1, 0}}) {
+        EXPECT_EQ(clip->Sample(frame, channel), sample)
+            << clip->name() << " frame " << frame << " channel " << channel;
+    }
+    stereo16.reset();
+    EXPECT_EQ(Audio::ClipBytes(), before + 300 * sizeof(float));
+    mono.reset();
+    EXPECT_EQ(Audio::ClipBytes(), before);
 }
 
 // Holds the worker on a clip until the test lets it go (opened when the test ends, whatever happens).

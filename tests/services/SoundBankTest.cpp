@@ -62,18 +62,32 @@ TEST(SoundBankTest, BattleTracksAreWholeBarsAtTheirTempo) {
     EXPECT_EQ(&SoundBank::Track(99), &SoundBank::Track(0));
 }
 
+TEST(SoundBankTest, MusicIsKeptAsSixteenBitStereo) {
+    // Music is the longest sound by far: two bytes a sample, where effects keep float.
+    ClipRef track = SoundBank::BattleMusic(3), home = SoundBank::BGM(0);
+    ASSERT_TRUE(track && home && home->intro);
+    for (const ClipRef& c : {track, home, home->intro}) {
+        ASSERT_TRUE(c->LoadAudioData()) << c->name();
+        EXPECT_EQ(c->format(), AudioClip::Format::Int16) << c->name();
+        EXPECT_EQ(c->bytes(), std::size_t(c->samples()) * 2 * sizeof(std::int16_t)) << c->name();
+        EXPECT_TRUE(c->data().empty()) << c->name();
+    }
+    ClipRef effect = SoundBank::Effect(0);
+    ASSERT_TRUE(effect->LoadAudioData());
+    EXPECT_EQ(effect->format(), AudioClip::Format::Float);
+}
+
 TEST(SoundBankTest, BattleTrackHasItsBeatOnTheBeat) {
     // The drums hit on every beat: the first 20 ms after a beat are louder than the 20 ms before it.
     const int index = 0;
     const BattleTrack& t = SoundBank::Track(index);
     ClipRef c = SoundBank::BattleMusic(index);
     ASSERT_TRUE(c->LoadAudioData());
-    const auto& d = c->data();
     auto energy = [&](std::int64_t from, int frames) {
         double e = 0;
         for (std::int64_t i = from; i < from + frames; ++i) {
-            std::int64_t k = ((i % c->samples()) + c->samples()) % c->samples();
-            e += double(d[std::size_t(2 * k)]) * d[std::size_t(2 * k)];
+            auto k = int(((i % c->samples()) + c->samples()) % c->samples());
+            e += double(c->Sample(k, 0)) * c->Sample(k, 0);
         }
         return e;
     };
@@ -84,8 +98,8 @@ TEST(SoundBankTest, BattleTrackHasItsBeatOnTheBeat) {
     }
     EXPECT_GE(louder, beats * 9 / 10);
     float peak = 0;
-    for (float x : d)
-        peak = std::max(peak, std::fabs(x));
+    for (int i = 0; i < c->samples(); ++i)
+        peak = std::max({peak, std::fabs(c->Sample(i, 0)), std::fabs(c->Sample(i, 1))});
     EXPECT_LT(peak, 1.0f);
     EXPECT_GT(peak, 0.2f);
 }
@@ -96,13 +110,13 @@ TEST(SoundBankTest, MusicIntroRunsIntoItsLoop) {
         ASSERT_TRUE(loop && loop->intro) << type;
         ASSERT_TRUE(loop->LoadAudioData());
         ASSERT_TRUE(loop->intro->LoadAudioData());
-        const auto& a = loop->intro->data();
-        const auto& b = loop->data();
+        const AudioClip& a = *loop->intro;
+        const int end = a.samples() - 1;
         // The last samples of the intro and the first of the loop are one waveform: no jump.
         for (int ch = 0; ch < 2; ++ch) {
-            float last = a[a.size() - 2 + std::size_t(ch)];
-            float first = b[std::size_t(ch)];
-            float slope = std::fabs(a[a.size() - 2 + std::size_t(ch)] - a[a.size() - 4 + std::size_t(ch)]);
+            float last = a.Sample(end, ch);
+            float first = loop->Sample(0, ch);
+            float slope = std::fabs(last - a.Sample(end - 1, ch));
             EXPECT_LT(std::fabs(first - last), slope + 0.02f) << "music " << type << " channel " << ch;
         }
     }
