@@ -2,8 +2,11 @@
 // there is no GPU): the cold start to the title's first frame; the last area on inferno played by the
 // bot; a stress scene of some 300 objects; an empty clear-only frame in the same run; and the memory
 // before the window, with it, at the title, at its peak in the battle, and what it is made of.
-// Prints figures; never fails on a time. An argument saves the battle's last frame there as a PNG,
-// to see what was measured; a second, its last frame with the danger flash up.
+// The battle's music is made and held as in a window with a sound device (where it is made on the
+// audio worker as the battle stands by), but no device mixes it: the memory is there, the mixing's
+// processor time is not. LANEHOP_BENCH_MAPS=1 lists the largest resident mappings after the battle. Prints
+// figures; never fails on a time. An argument saves the battle's last frame there as a PNG, to see what was
+// measured; a second, its last frame with the danger flash up.
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -23,6 +26,7 @@
 #include "core/GlobalParam.h"
 #include "core/StoredKeys.h"
 #include "hud/GameView.h"
+#include "platform/Audio.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -41,6 +45,7 @@
 #include "platform/Time.h"
 #include "platform/Window.h"
 #include "scenes/Visuals.h"
+#include "services/SoundManager.h"
 
 using namespace lanehop;
 using Clock = std::chrono::steady_clock;
@@ -186,14 +191,39 @@ MemoryParts MemoryByKind() {
     return parts;
 }
 
+// The largest resident mappings (a file's each on its own line), with LANEHOP_BENCH_MAPS set.
+void PrintLargestMappings() {
+    if (!std::getenv("LANEHOP_BENCH_MAPS")) return;
+    std::FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) return;
+    std::vector<std::pair<double, std::string>> maps;
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long lo = 0, hi = 0;
+        char path[400] = "";
+        if (std::sscanf(line, "%lx-%lx %*s %*s %*s %*s %399s", &lo, &hi, path) >= 2 && hi > lo) {
+            maps.emplace_back(
+                0, std::string(path[0] ? path : "[anon]") + " " + std::to_string((hi - lo) >> 10) + " kB");
+            continue;
+        }
+        long kb = 0;
+        if (std::sscanf(line, "Rss: %ld kB", &kb) == 1 && !maps.empty())
+            maps.back().first = double(kb) / 1024;
+    }
+    std::fclose(f);
+    std::sort(maps.begin(), maps.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < maps.size() && i < 40; ++i)
+        std::printf("    %.2f MB %s\n", maps[i].first, maps[i].second.c_str());
+}
+
 void PrintMemoryParts(const char* when) {
     MemoryParts m = MemoryByKind();
     struct mallinfo2 heap = mallinfo2();
     std::printf(
         "  memory %s: GL driver code %.1f MB, other files %.1f MB, made at run time %.1f MB (malloc in use "
-        "%.1f MB, of it the renderer's textures %.1f MB)\n",
+        "%.1f MB, of it the renderer's textures %.1f MB, sound clips %.1f MB)\n",
         when, m.driverCodeMb, m.filesMb, m.madeMb, double(heap.uordblks + heap.hblkhd) / 1048576,
-        double(Renderer::Get().textureBytes()) / 1048576);
+        double(Renderer::Get().textureBytes()) / 1048576, double(Audio::ClipBytes()) / 1048576);
 }
 
 template <typename After>
@@ -242,6 +272,16 @@ bool DangerShown() {
     return Engine::Get().Find("DangarEff") != nullptr;
 }
 
+// The battle's music made and played as a device that sounds would have it (see the top); with
+// LANEHOP_BENCH_SILENT set, not made at all, as with no device.
+void HearMusic() {
+    static const bool silent = std::getenv("LANEHOP_BENCH_SILENT") != nullptr;
+    if (SoundManager* music = SoundManager::Instance(); music && !music->musicHeard && !silent) {
+        music->musicHeard = true;
+        if (music->currentSong >= 0) music->SetSong(music->currentSong);
+    }
+}
+
 bool Ended() {
     return GlobalParam::nowStep == STEP::GAMECLEAR || GlobalParam::nowStep == STEP::GAMEOVER;
 }
@@ -254,6 +294,7 @@ bool PlayUntilWarm() {
         STEP s = GlobalParam::nowStep;
         if (s == STEP::GAMESTANDBY || s == STEP::EVENT || s == STEP::TITLE) RaiseHeroine();
         e.Frame(1.0 / 60);
+        HearMusic();
         if (Ended()) return false;
         if (playSince < 0 && GlobalParam::nowStep == STEP::GAME) playSince = Time::time;
         if (playSince >= 0 && Time::time - playSince >= 5) return true;
@@ -328,6 +369,9 @@ int main(int argc, char** argv) {
             peakObjects, peakParts, peakTriangles, peakParticles, peakDraws);
         Print("battle", battle);
         std::printf("  danger flash %s at the end of it\n", DangerShown() ? "up" : "down");
+        if (SoundManager* music = SoundManager::Instance())
+            std::printf("  battle music: track %d %s\n", music->currentSong,
+                        music->track && music->track->isPlaying() ? "made and playing" : "not playing");
         // The peak is the battle's before a screenshot's buffers are made, and again after them.
         auto shoot = [&](int arg) {
             double peak = 0, now = 0;
@@ -363,6 +407,7 @@ int main(int argc, char** argv) {
     else
         std::printf("  peak memory after the battle: %.1f MB (resident now %.1f MB)\n", peakMb, nowMb);
     PrintMemoryParts("after the battle");
+    PrintLargestMappings();
     AutoPlay::SetEnabled(false);
 
     // A stress scene: more on screen than any battle.

@@ -1,5 +1,9 @@
 #include "platform/Audio.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -77,6 +81,14 @@ void StartVoice(AudioSource& a, const ClipRef& clip, bool main, float scale, std
     s.voices.push_back(std::move(v));
 }
 
+// A clip is made with buffers larger than it keeps, and the worker is asked for one when a scene has
+// just been let go: what the allocator holds free goes back to the system, off the main thread.
+void ReturnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // One worker thread makes the clips asked for in the background, in turn. It starts with the first
 // request and is joined at exit; the queue holds no clip alive, so a clip dropped meanwhile is skipped.
 class ClipLoader {
@@ -104,7 +116,10 @@ private:
                 next = std::move(queue_.front());
                 queue_.pop_front();
             }
-            if (ClipRef clip = next.lock()) clip->LoadAudioData();
+            if (ClipRef clip = next.lock()) {
+                clip->LoadAudioData();
+                ReturnFreedMemory();
+            }
         }
     }
 
