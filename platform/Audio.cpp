@@ -118,7 +118,12 @@ private:
             }
             if (ClipRef clip = next.lock()) {
                 clip->LoadAudioData();
-                ReturnFreedMemory();
+                bool last = false;
+                {
+                    std::lock_guard g(lock_);
+                    last = queue_.empty();
+                }
+                if (last) ReturnFreedMemory();  // once for a batch of clips
             }
         }
     }
