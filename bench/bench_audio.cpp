@@ -156,8 +156,9 @@ void Synthesis() {
                     c->intro->length(), Ms(a, Clock::now()));
     }
     std::printf(
-        "battle tracks: made (cold), then asked for again (warm: the last one is kept); the memory a track\n"
-        "  holds, and the most heap held while it was made above what was held before\n");
+        "battle tracks, made as they play: its first pieces made (cold), then asked for again (warm);\n"
+        "  a whole pass played offline, its pieces made on the way; the most the track held meanwhile\n"
+        "  (whole it would be the size in brackets), and the most heap held above what was held before\n");
     for (int i = 0; i < SoundBank::BattleTrackCount(); ++i) {
         SoundBank::Clear();  // the last track is let go first, as a new battle does
         const long long before = g_heldBytes.load();
@@ -167,11 +168,30 @@ void Synthesis() {
         c->LoadAudioData();
         auto b = Clock::now();
         SoundBank::BattleMusic(i)->LoadAudioData();
+        auto warm = Clock::now();
+        Engine::Reset();
+        Audio::Reset();
+        auto& source = Engine::Get().CreateObject("track").AddComponent<AudioSource>();
+        source.clip = c;
+        source.loop = true;
+        source.outputAudioMixerGroup = AudioGroup::Music;
+        source.Play();
+        std::vector<float> out(2 * 4800);
+        std::size_t held = 0;
+        auto p0 = Clock::now();
+        for (int done = 0; done < c->samples(); done += 4800) {
+            Audio::Render(out.data(), 4800);
+            held = std::max(held, c->bytes());
+        }
+        auto p1 = Clock::now();
+        Engine::Reset();
+        Audio::Reset();
         const double mostMb = double(g_mostBytes.load() - before) / 1048576;
-        std::printf("  track %2d (%d BPM, %.1f s, %.1f MB): cold %.1f ms  warm %.4f ms", i,
-                    SoundBank::Track(i).BPM, c->length(), double(c->bytes()) / 1048576, Ms(a, b),
-                    Ms(b, Clock::now()));
-        std::printf("  made with at most +%.1f MB\n", mostMb);
+        std::printf(
+            "  track %2d (%d BPM, %.1f s [%.1f MB]): cold %.1f ms  warm %.4f ms  pass %.0f ms  held %.1f MB"
+            "  heap +%.1f MB\n",
+            i, SoundBank::Track(i).BPM, c->length(), double(c->samples()) * 4 / 1048576, Ms(a, b),
+            Ms(b, warm), Ms(p0, p1), double(held) / 1048576, mostMb);
     }
 }
 

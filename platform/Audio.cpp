@@ -89,6 +89,43 @@ void ReturnFreedMemory() {
 #endif
 }
 
+}  // namespace
+
+// What the mixer and the worker do with a streamed clip's pieces.
+struct AudioPieces {
+    static void Make(AudioClip& c, int k) { c.MakePiece(k); }
+    // Under the mixer's lock: marks piece k asked for and true when it is neither held nor asked.
+    static bool AskLocked(AudioClip& c, int k) {
+        if (k < 0 || k >= int(c.pieces_.size()) || c.pieces_[std::size_t(k)] || c.pieceAsked_[std::size_t(k)])
+            return false;
+        c.pieceAsked_[std::size_t(k)] = 1;
+        return true;
+    }
+    static int PieceAt(const AudioClip& c, double frame) {
+        if (!(frame > 0)) return 0;  // NaN too
+        const double f = std::min(frame, double(std::max(c.frames_ - 1, 0)));
+        return int(std::int64_t(f) / c.pieceFrames_);
+    }
+    // Under the mixer's lock: what a voice at frame pos needs, the piece it is in and the next.
+    static void WantLocked(const AudioClip& c, double pos, bool loop, std::vector<std::uint8_t>& want) {
+        const int n = int(c.pieces_.size());
+        if (n == 0) return;
+        const int k = PieceAt(c, pos);
+        want[std::size_t(k)] = 1;
+        if (k + 1 < n) {
+            want[std::size_t(k + 1)] = 1;
+        } else if (loop) {
+            want[0] = 1;
+        }
+    }
+    using Piece = std::shared_ptr<const std::vector<std::int16_t>>;
+    // Under the mixer's lock: the pieces the voices need and are not held or asked for yet, and
+    // those no voice needs any more (taken out, to be freed once the lock is let go).
+    static void FollowLocked(State& s, std::vector<std::pair<ClipRef, int>>& ask, std::vector<Piece>& drop);
+};
+
+namespace {
+
 // One worker thread makes the clips asked for in the background, in turn. It starts with the first
 // request and is joined at exit; the queue holds no clip alive, so a clip dropped meanwhile is skipped.
 class ClipLoader {
@@ -97,10 +134,11 @@ public:
         static ClipLoader loader;
         return loader;
     }
-    void Add(std::weak_ptr<AudioClip> clip) {
+    // piece −1: the whole clip (its first pieces when streamed); else that piece of a streamed clip.
+    void Add(std::weak_ptr<AudioClip> clip, int piece = -1) {
         {
             std::lock_guard g(lock_);
-            queue_.push_back(std::move(clip));
+            queue_.push_back(Job{std::move(clip), piece});
             if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
         }
         wake_.notify_one();
@@ -109,14 +147,17 @@ public:
 private:
     void Run(std::stop_token stop) {
         for (;;) {
-            std::weak_ptr<AudioClip> next;
+            Job next;
             {
                 std::unique_lock g(lock_);
                 if (!wake_.wait(g, stop, [this] { return !queue_.empty(); })) return;
                 next = std::move(queue_.front());
                 queue_.pop_front();
             }
-            if (ClipRef clip = next.lock()) {
+            ClipRef clip = next.clip.lock();
+            if (clip && next.piece >= 0) {
+                AudioPieces::Make(*clip, next.piece);
+            } else if (clip) {
                 clip->LoadAudioData();
                 bool last = false;
                 {
@@ -130,7 +171,11 @@ private:
 
     std::mutex lock_;
     std::condition_variable_any wake_;
-    std::deque<std::weak_ptr<AudioClip>> queue_;
+    struct Job {
+        std::weak_ptr<AudioClip> clip;
+        int piece = -1;
+    };
+    std::deque<Job> queue_;
     std::jthread thread_;  // last: stopped and joined before the queue goes
 };
 
@@ -148,6 +193,24 @@ std::atomic<bool>& RealTimeFlag() {
 }  // namespace
 
 // --- clips
+
+namespace {
+
+// A streamed clip's first pieces, where a play starts: made with it and kept while it is.
+constexpr int kFirstPieces = 2;
+
+// Exactly frames × channels samples: a generator that made too few is padded with silence (and
+// said so), one that made too many is cut.
+template <typename T>
+void FitSamples(std::vector<T>& d, std::size_t want, const std::string& name) {
+    if (d.size() == want) return;
+    if (d.size() < want)
+        LogWarn("audio clip \"{}\" made {} of {} samples: the rest is silence", name, d.size(), want);
+    d.resize(want, T{});
+    d.shrink_to_fit();
+}
+
+}  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int frequency,
                                              std::vector<float> samples) {
@@ -182,30 +245,107 @@ std::shared_ptr<AudioClip> AudioClip::CreateDeferred16(std::string name, int cha
     return c;
 }
 
+std::shared_ptr<AudioClip> AudioClip::CreateStreamed16(std::string name, int channels, int frequency,
+                                                       int frames, int pieceFrames,
+                                                       PieceGenerator generator) {
+    auto c = CreateDeferred(std::move(name), channels, frequency, frames, nullptr);
+    c->format_ = Format::Int16;
+    c->pieceFrames_ = std::max(pieceFrames, 1);
+    c->pieceGenerator_ = std::move(generator);
+    const std::size_t n = std::size_t((c->frames_ + c->pieceFrames_ - 1) / c->pieceFrames_);
+    c->pieces_.resize(n);
+    c->pieceAsked_.assign(n, 0);
+    return c;
+}
+
+// Nobody else holds the clip when it goes (a voice swept under the mixer's lock may be the last to
+// let go of it): its pieces are counted without taking that lock.
 AudioClip::~AudioClip() {
-    if (loaded()) HeldBytes() -= bytes();
+    if (streamed()) {
+        HeldBytes() -= HeldBytesUnlocked();
+    } else if (loaded()) {
+        HeldBytes() -= bytes();
+    }
 }
 
-namespace {
-
-// Exactly frames × channels samples: a generator that made too few is padded with silence (and
-// said so), one that made too many is cut.
-template <typename T>
-void FitSamples(std::vector<T>& d, std::size_t want, const std::string& name) {
-    if (d.size() == want) return;
-    if (d.size() < want)
-        LogWarn("audio clip \"{}\" made {} of {} samples: the rest is silence", name, d.size(), want);
-    d.resize(want, T{});
-    d.shrink_to_fit();
+std::size_t AudioClip::HeldBytesUnlocked() const {
+    std::size_t n = data_.size() * sizeof(float) + data16_.size() * sizeof(std::int16_t);
+    for (const auto& p : pieces_)
+        if (p) n += p->size() * sizeof(std::int16_t);
+    return n;
 }
 
-}  // namespace
+std::vector<std::int16_t> AudioClip::MakeFrames16(std::int64_t first, std::int64_t count) const {
+    std::vector<std::int16_t> d;
+    first = std::clamp<std::int64_t>(first, 0, frames_);
+    count = std::clamp<std::int64_t>(count, 0, frames_ - first);
+    if (!streamed() || count == 0) return d;
+    if (pieceGenerator_) pieceGenerator_(first, count, d);
+    FitSamples(d, std::size_t(count) * std::size_t(channels_), name_);
+    return d;
+}
+
+void AudioClip::MakePiece(int k) {
+    if (k < 0 || k >= int(pieces_.size())) return;  // the count of pieces never changes
+    State& s = audiomix::Get();
+    {
+        std::lock_guard g(s.lock);
+        if (pieces_[std::size_t(k)]) {
+            pieceAsked_[std::size_t(k)] = 0;
+            return;
+        }
+    }
+    const std::int64_t first = std::int64_t(k) * pieceFrames_;
+    auto piece = std::make_shared<const std::vector<std::int16_t>>(MakeFrames16(first, pieceFrames_));
+    std::lock_guard g(s.lock);
+    if (!pieces_[std::size_t(k)]) {
+        HeldBytes() += piece->size() * sizeof(std::int16_t);
+        pieces_[std::size_t(k)] = std::move(piece);
+    }
+    pieceAsked_[std::size_t(k)] = 0;
+}
+
+const std::int16_t* AudioClip::PieceLocked(std::int64_t k) const {
+    if (k < 0 || k >= std::int64_t(pieces_.size())) return nullptr;
+    const auto& p = pieces_[std::size_t(k)];
+    return p ? p->data() : nullptr;
+}
+
+bool AudioClip::ReadyAt(double seconds) const {
+    if (!loaded()) return false;
+    if (!streamed()) return true;
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    return PieceLocked(AudioPieces::PieceAt(*this, seconds * frequency_)) != nullptr;
+}
+
+void AudioClip::PrepareAt(double seconds) {
+    LoadInBackground();
+    if (!streamed() || !std::isfinite(seconds)) return;
+    std::vector<int> ask;
+    {
+        State& s = audiomix::Get();
+        std::lock_guard g(s.lock);
+        std::vector<std::uint8_t> want(pieces_.size(), 0);
+        AudioPieces::WantLocked(*this, seconds * frequency_, true, want);
+        for (std::size_t k = 0; k < want.size(); ++k)
+            if (want[k] && AudioPieces::AskLocked(*this, int(k))) ask.push_back(int(k));
+    }
+    for (int k : ask)
+        ClipLoader::Get().Add(weak_from_this(), k);
+}
 
 bool AudioClip::LoadAudioData() {
     if (loaded()) return true;
     std::lock_guard g(making_);
     if (loaded()) return true;  // the other thread made it while this one waited
     const std::size_t want = std::size_t(frames_) * std::size_t(channels_);
+    if (streamed()) {
+        for (int k = 0; k < std::min(kFirstPieces, int(pieces_.size())); ++k)
+            MakePiece(k);
+        loaded_.store(true, std::memory_order_release);
+        return true;
+    }
     if (format_ == Format::Int16) {
         std::vector<std::int16_t> d;
         if (generator16_) generator16_(d);
@@ -226,12 +366,22 @@ bool AudioClip::LoadAudioData() {
 
 float AudioClip::Sample(int frame, int channel) const {
     if (!loaded() || frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0;
+    if (streamed()) {
+        State& s = audiomix::Get();
+        std::lock_guard g(s.lock);
+        const std::int16_t* p = PieceLocked(frame / pieceFrames_);
+        const int at = (frame % pieceFrames_) * channels_ + channel;
+        return p ? float(p[at]) * kPcm16Scale : 0;
+    }
     const std::size_t i = std::size_t(frame) * std::size_t(channels_) + std::size_t(channel);
     return format_ == Format::Int16 ? float(data16_[i]) * kPcm16Scale : data_[i];
 }
 
 std::size_t AudioClip::bytes() const {
-    return data_.size() * sizeof(float) + data16_.size() * sizeof(std::int16_t);
+    if (!streamed()) return HeldBytesUnlocked();
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    return HeldBytesUnlocked();
 }
 
 std::int16_t AudioClip::ToPcm16(float x) {
@@ -410,23 +560,77 @@ double Audio::dspTime() {
     return double(s.rendered) / kSampleRate;
 }
 
-int Audio::Render(float* out, int frames) {
-    if (frames <= 0 || Device().open) return 0;
-    Sync();
-    State& s = audiomix::Get();
-    std::lock_guard g(s.lock);
-    audiomix::SweepLocked(s);
-    audiomix::MixLocked(s, out, frames);
-    return frames;
+void AudioPieces::FollowLocked(State& s, std::vector<std::pair<ClipRef, int>>& ask,
+                               std::vector<Piece>& drop) {
+    std::vector<std::pair<AudioClip*, std::vector<std::uint8_t>>> clips;
+    for (const Voice& v : s.voices) {
+        if (v.finished || !v.clip || !v.clip->streamed()) continue;
+        auto it =
+            std::find_if(clips.begin(), clips.end(), [&](const auto& c) { return c.first == v.clip.get(); });
+        if (it == clips.end()) {
+            clips.emplace_back(v.clip.get(), std::vector<std::uint8_t>(v.clip->pieces_.size(), 0));
+            it = clips.end() - 1;
+        }
+        WantLocked(*v.clip, v.pos, v.main && v.params.loop, it->second);
+    }
+    for (auto& [c, want] : clips) {
+        for (std::size_t k = 0; k < want.size(); ++k) {
+            if (want[k]) {
+                if (AskLocked(*c, int(k))) ask.emplace_back(c->shared_from_this(), int(k));
+            } else if (int(k) >= kFirstPieces && c->pieces_[k]) {
+                HeldBytes() -= c->pieces_[k]->size() * sizeof(std::int16_t);
+                drop.push_back(std::move(c->pieces_[k]));
+            }
+        }
+    }
 }
 
-void Audio::Sync() {
+namespace {
+
+void SyncSources() {
     State& s = audiomix::Get();
     std::lock_guard g(s.lock);
     for (AudioSource* a : Sources())
         s.sources[a->mixerId()] = ParamsOf(*a);
     UpdateAudibleLocked(s);
     audiomix::SweepLocked(s);
+}
+
+// The pieces of streamed clips the voices need are asked of the worker (or, rendering offline, made
+// here and now, so no sound is missed); those no voice needs are let go.
+void FollowPieces(bool now) {
+    State& s = audiomix::Get();
+    std::vector<std::pair<ClipRef, int>> ask;
+    std::vector<AudioPieces::Piece> drop;
+    {
+        std::lock_guard g(s.lock);
+        AudioPieces::FollowLocked(s, ask, drop);
+    }
+    for (auto& [clip, k] : ask) {
+        if (now) {
+            AudioPieces::Make(*clip, k);
+        } else {
+            ClipLoader::Get().Add(clip, k);
+        }
+    }
+}
+
+}  // namespace
+
+void Audio::Sync() {
+    SyncSources();
+    FollowPieces(false);
+}
+
+int Audio::Render(float* out, int frames) {
+    if (frames <= 0 || Device().open) return 0;
+    SyncSources();
+    FollowPieces(true);
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    audiomix::SweepLocked(s);
+    audiomix::MixLocked(s, out, frames);
+    return frames;
 }
 
 std::size_t Audio::ClipBytes() {

@@ -24,10 +24,18 @@ namespace lanehop {
 // samples the first time it is played (LoadAudioData), so a game can hold every clip it might play
 // and pay only for those it does. A long clip can be made on the audio worker thread instead
 // (LoadInBackground), so no frame waits.
+//
+// A streamed clip (16-bit) is made a piece at a time as it plays and holds only its first pieces
+// (where a play starts) and, for each voice playing it, the piece it is in and the next: the worker
+// makes a piece before it is reached. A piece not there yet is heard as silence, the clip's place
+// moving on all the same; ReadyAt tells whether the piece at a place is there.
 class AudioClip : public std::enable_shared_from_this<AudioClip> {
 public:
     using Generator = std::function<void(std::vector<float>& samples)>;  // fills frames × channels
     using Generator16 = std::function<void(std::vector<std::int16_t>& samples)>;
+    // Fills frames [first, first + count) × channels.
+    using PieceGenerator =
+        std::function<void(std::int64_t first, std::int64_t count, std::vector<std::int16_t>& samples)>;
     enum class Format : std::uint8_t { Float, Int16 };
 
     static std::shared_ptr<AudioClip> Create(std::string name, int channels, int frequency,
@@ -36,6 +44,9 @@ public:
                                                      int frames, Generator generator);
     static std::shared_ptr<AudioClip> CreateDeferred16(std::string name, int channels, int frequency,
                                                        int frames, Generator16 generator);
+    // The generator must give the same samples for a piece each time it is asked.
+    static std::shared_ptr<AudioClip> CreateStreamed16(std::string name, int channels, int frequency,
+                                                       int frames, int pieceFrames, PieceGenerator generator);
     ~AudioClip();
 
     const std::string& name() const { return name_; }
@@ -44,8 +55,9 @@ public:
     int samples() const { return frames_; }  // frames, whatever the channel count
     double length() const { return double(frames_) / frequency_; }
 
-    // True when the samples are there (a generator that filled too few is padded). Made on the
-    // calling thread, or, while the worker is making them, once it is done.
+    // True when the samples are there (a generator that filled too few is padded; of a streamed
+    // clip, its first pieces). Made on the calling thread, or, while the worker is making them, once
+    // it is done.
     bool LoadAudioData();
     // Has the worker thread make the samples, one clip after another in the order asked; returns at
     // once. A clip nobody holds any more when its turn comes is not made.
@@ -57,10 +69,25 @@ public:
     // Only once loaded() is true: the float samples (empty for a 16-bit clip) or the 16-bit ones.
     const std::vector<float>& data() const { return data_; }
     const std::vector<std::int16_t>& data16() const { return data16_; }
-    // One sample as float, whatever the clip holds; 0 outside it or before it is loaded.
+    // One sample as float, whatever the clip holds; 0 outside it, before it is loaded, or in a
+    // piece not held.
     float Sample(int frame, int channel) const;
-    // What the samples take, once made.
+    // What the samples held take.
     std::size_t bytes() const;
+
+    bool streamed() const { return pieceFrames_ > 0; }
+    int pieceFrames() const { return pieceFrames_; }
+    // Whether the sound at that place is there to be heard (loaded, and for a streamed clip, its
+    // piece held).
+    bool ReadyAt(double seconds) const;
+    // Has the worker make what ReadyAt needs there (and for a streamed clip, the piece after).
+    void PrepareAt(double seconds);
+    // A streamed clip's frames [first, first + count) made anew on the calling thread and kept
+    // nowhere (tests, tools); empty for any other clip.
+    std::vector<std::int16_t> MakeFrames16(std::int64_t first, std::int64_t count) const;
+    // Only with the mixer's lock held: piece k of a streamed clip, or null when it is not held.
+    const std::int16_t* PieceLocked(std::int64_t k) const;
+    int pieceCount() const { return int(pieces_.size()); }
 
     // A float sample as 16 bits (clamped to ±1, rounded) and back.
     static std::int16_t ToPcm16(float x);
@@ -79,6 +106,15 @@ private:
     Generator16 generator16_;
     std::vector<float> data_;
     std::vector<std::int16_t> data16_;
+    // A streamed clip's pieces and whether each is asked of the worker: under the mixer's lock.
+    friend class Audio;
+    friend struct AudioPieces;
+    int pieceFrames_ = 0;
+    PieceGenerator pieceGenerator_;  // kept: a piece is made again each time it comes round
+    std::vector<std::shared_ptr<const std::vector<std::int16_t>>> pieces_;
+    std::vector<std::uint8_t> pieceAsked_;
+    void MakePiece(int k);
+    std::size_t HeldBytesUnlocked() const;
     std::mutex making_;  // held while the samples are made, by whichever thread makes them
     std::atomic<bool> loaded_{false};
     std::atomic<bool> queued_{false};

@@ -42,13 +42,35 @@ void Limit(State& s, float* out, int frames) {
     s.limiterEnv = env;
 }
 
-// Adds count frames of the clip's samples d (×unit makes them float) into o from pos on, stepping
-// by step and ramping the gain from g0 by dg a frame; returns where it got to. For float samples
-// unit is 1, and the sums are what they always were.
-template <typename T>
-double Resample(const T* d, int ch, std::int64_t n, bool loop, float unit, double pos, double step, float g0,
+// A clip's samples as float, frame by frame: float ones as they are, 16-bit ones scaled, a streamed
+// clip's from the piece holding the frame (silence where that piece is not held).
+struct FloatSamples {
+    const float* d;
+    int ch;
+    float operator()(std::int64_t frame, int c) const { return d[frame * ch + c]; }
+};
+struct Pcm16Samples {
+    const std::int16_t* d;
+    int ch;
+    float operator()(std::int64_t frame, int c) const {
+        return float(d[frame * ch + c]) * AudioClip::kPcm16Scale;
+    }
+};
+struct PieceSamples {
+    const AudioClip* clip;
+    int ch;
+    std::int64_t pieceFrames;
+    float operator()(std::int64_t frame, int c) const {
+        const std::int16_t* p = clip->PieceLocked(frame / pieceFrames);
+        return p ? float(p[(frame % pieceFrames) * ch + c]) * AudioClip::kPcm16Scale : 0.0f;
+    }
+};
+
+// Adds count frames of the clip's samples into o from pos on, stepping by step and ramping the gain
+// from g0 by dg a frame; returns where it got to.
+template <typename Samples>
+double Resample(const Samples& at, int ch, std::int64_t n, bool loop, double pos, double step, float g0,
                 float dg, float* o, int count, Voice& v) {
-    auto at = [&](std::int64_t i) { return float(d[i]) * unit; };
     for (int i = 0; i < count; ++i) {
         auto idx = std::int64_t(pos);
         if (idx >= n) {
@@ -64,14 +86,14 @@ double Resample(const T* d, int ch, std::int64_t n, bool loop, float unit, doubl
         std::int64_t next = idx + 1 < n ? idx + 1 : (loop ? 0 : idx);
         const float g = g0 + dg * float(i + 1);
         if (ch == 1) {
-            float a = at(idx);
-            float x = frac == 0 ? a : a + (at(next) - a) * frac;
+            float a = at(idx, 0);
+            float x = frac == 0 ? a : a + (at(next, 0) - a) * frac;
             o[2 * i] += g * x;
             o[2 * i + 1] += g * x;
         } else {
-            float al = at(2 * idx), ar = at(2 * idx + 1);
-            float xl = frac == 0 ? al : al + (at(2 * next) - al) * frac;
-            float xr = frac == 0 ? ar : ar + (at(2 * next + 1) - ar) * frac;
+            float al = at(idx, 0), ar = at(idx, 1);
+            float xl = frac == 0 ? al : al + (at(next, 0) - al) * frac;
+            float xr = frac == 0 ? ar : ar + (at(next, 1) - ar) * frac;
             o[2 * i] += g * xl;
             o[2 * i + 1] += g * xr;
         }
@@ -143,11 +165,14 @@ void MixVoice(State& s, Voice& v, float* out, int frames, float groupGain[2]) {
     const float dg = count > 0 ? (target - g0) / float(count) : 0;
     double pos = v.pos;
     float* o = out + 2 * begin;
-    if (clip->format() == AudioClip::Format::Int16) {
-        pos = Resample(clip->data16().data(), clip->channels(), n, loop, AudioClip::kPcm16Scale, pos, step,
-                       g0, dg, o, count, v);
+    const int ch = clip->channels();
+    if (clip->streamed()) {
+        pos = Resample(PieceSamples{clip, ch, clip->pieceFrames()}, ch, n, loop, pos, step, g0, dg, o, count,
+                       v);
+    } else if (clip->format() == AudioClip::Format::Int16) {
+        pos = Resample(Pcm16Samples{clip->data16().data(), ch}, ch, n, loop, pos, step, g0, dg, o, count, v);
     } else {
-        pos = Resample(clip->data().data(), clip->channels(), n, loop, 1.0f, pos, step, g0, dg, o, count, v);
+        pos = Resample(FloatSamples{clip->data().data(), ch}, ch, n, loop, pos, step, g0, dg, o, count, v);
     }
     v.pos = pos;
     v.gain = target;

@@ -1,5 +1,6 @@
 #include "services/SoundBankMusic.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -459,20 +460,24 @@ void Master(const Buffer& b, std::int16_t* to) {
     }
 }
 
-// A loop is made a few seconds at a time, every piece hearing the whole score and keeping what falls
-// in it: a piece's float buffer and the 16-bit loop are all the memory it takes.
-constexpr std::int64_t kPieceFrames = std::int64_t(1) << 18;  // 5.5 s
+// Music is made a few seconds at a time, every piece hearing the whole score and keeping what falls
+// in it: a piece's float buffer is all the room making it takes. A battle track is made so, piece by
+// piece, as it plays.
+constexpr std::int64_t kPieceFrames = std::int64_t(1) << 17;  // 2.7 s
 
-std::vector<std::int16_t> RenderLoop(const Style& s, std::int64_t frames) {
-    std::vector<std::int16_t> loop(std::size_t(std::max<std::int64_t>(frames, 0)) * 2);
-    for (std::int64_t first = 0; first < frames; first += kPieceFrames) {
-        Buffer piece = synth::MakeWindow(first, kPieceFrames, frames, 2, true);
+// Frames [first, first + count) of a loop `frames` long.
+std::vector<std::int16_t> RenderFrames(const Style& s, std::int64_t frames, std::int64_t first,
+                                       std::int64_t count) {
+    count = std::clamp<std::int64_t>(count, 0, std::max<std::int64_t>(frames - first, 0));
+    std::vector<std::int16_t> out(std::size_t(count) * 2);
+    for (std::int64_t at = first; at < first + count; at += kPieceFrames) {
+        Buffer piece = synth::MakeWindow(at, std::min(kPieceFrames, first + count - at), frames, 2, true);
         Composer c(s, piece);
         for (int bar = 0; bar < s.bars; ++bar)
             c.Bar(bar, bar * 4.0);
-        Master(piece, loop.data() + 2 * first);
+        Master(piece, out.data() + 2 * (at - first));
     }
-    return loop;
+    return out;
 }
 
 std::int64_t LoopFrames(const Style& s) {
@@ -494,9 +499,11 @@ ClipRef MakeBattle(int index) {
     std::int64_t frames = LoopFrames(s);
     char name[16];
     std::snprintf(name, sizeof name, "Battle%02d", index);
-    return AudioClip::CreateDeferred16(
-        name, 2, synth::kRate, int(frames),
-        [s, frames](std::vector<std::int16_t>& out) { out = RenderLoop(s, frames); });
+    return AudioClip::CreateStreamed16(
+        name, 2, synth::kRate, int(frames), int(kPieceFrames),
+        [s, frames](std::int64_t first, std::int64_t count, std::vector<std::int16_t>& out) {
+            out = RenderFrames(s, frames, first, count);
+        });
 }
 
 ClipRef MakeBGM(int type) {
@@ -505,7 +512,7 @@ ClipRef MakeBGM(int type) {
     std::string name = "BGM" + std::to_string(type);
     ClipRef loop = AudioClip::CreateDeferred16(
         name, 2, synth::kRate, int(frames),
-        [s, frames](std::vector<std::int16_t>& out) { out = RenderLoop(s, frames); });
+        [s, frames](std::vector<std::int16_t>& out) { out = RenderFrames(s, frames, 0, frames); });
     // Two bars: the swell, then the loop's own last bar, so the loop's first sample follows on.
     const std::int64_t introFrames = std::llround(8 * 60.0 / s.bpm * synth::kRate);
     loop->intro = AudioClip::CreateDeferred16(name + "Intro", 2, synth::kRate, int(introFrames),

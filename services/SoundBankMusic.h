@@ -7,7 +7,7 @@ namespace lanehop::music {
 
 int BattleTrackCount();
 const BattleTrack& Track(int index);  // index in range
-ClipRef MakeBattle(int index);        // deferred: made when first played
+ClipRef MakeBattle(int index);        // streamed: made piece by piece as it plays
 ClipRef MakeBGM(int type);            // deferred, its intro in ->intro
 
 }  // namespace lanehop::music

@@ -76,7 +76,9 @@ void SoundManager::Update() {
         if (!clip || pendingAt_ >= clip->length()) {
             pending_ = false;  // the pass ended before its music was there
             wanted_ = false;
-        } else if (clip->loaded()) {
+        } else if (!clip->ReadyAt(pendingAt_)) {
+            clip->PrepareAt(pendingAt_);  // game time may have moved on into the next piece
+        } else {
             // Joins the music in where game time has got to, so the beat does not jump.
             pending_ = false;
             heldByPause_ = false;
@@ -123,14 +125,15 @@ void SoundManager::PlayAt(double seconds) {
     heldByPause_ = false;
     pending_ = false;
     if (!musicHeard || !track->clip) return;
-    if (track->clip->loaded()) {
+    if (track->clip->ReadyAt(seconds)) {
         track->Play();
         track->SetTime(seconds);
         return;
     }
-    // Not made yet: the worker is at it; game time keeps the music's place until then.
+    // Not made yet (or, of a track made as it plays, not that far): the worker is at it; game time
+    // keeps the music's place until then.
     track->Stop();
-    track->clip->LoadInBackground();
+    track->clip->PrepareAt(seconds);
     pending_ = true;
     pendingAt_ = seconds;
     pendingClock_ = Time::time;

@@ -1,9 +1,10 @@
 // services/SoundManager.h — the battle's music manager: plays the battle track from a beat, pauses
 // it when she falls, ticks the beat, and drives the mixer's "Music Volume" and "Music Pitch".
 //
-// A battle track takes a good part of a second to make, so it is made on the audio worker thread as
-// soon as the battle knows its track, and only when someone will hear it. Until it is there (and
-// whenever nobody hears it) the music's place runs on game time, so the beat never waits for it. The
+// A battle track is made on the audio worker thread, a piece at a time as it plays (its first pieces
+// as soon as the battle knows its track), and only when someone will hear it. Until the piece it
+// starts in is there (and whenever nobody hears it) the music's place runs on game time, so the beat
+// never waits for it. The
 // music keeps to game time: slow motion slows it and a game that stands still pauses it.
 #pragma once
 #include "core/Singleton.h"

@@ -324,6 +324,125 @@ TEST_F(AudioTest, SixteenBitClipSoundsAsItsFloatTwinAndKeepsTheSameClock) {
     }
 }
 
+// A streamed clip's samples, and the same made whole: a pattern no two nearby frames share.
+std::int16_t Pattern(std::int64_t frame, int c) {
+    return std::int16_t((frame * 37 + c * 5003) % 20011 - 10005);
+}
+
+ClipRef Streamed(int channels, int frames, int pieceFrames,
+                 const std::shared_ptr<std::atomic<int>>& made = {}) {
+    return AudioClip::CreateStreamed16(
+        "streamed", channels, kRate, frames, pieceFrames,
+        [channels, made](std::int64_t first, std::int64_t count, std::vector<std::int16_t>& d) {
+            if (made) ++*made;
+            for (std::int64_t f = first; f < first + count; ++f)
+                for (int c = 0; c < channels; ++c)
+                    d.push_back(Pattern(f, c));
+        });
+}
+
+ClipRef Whole16(int channels, int frames) {
+    return AudioClip::CreateDeferred16("whole", channels, kRate, frames,
+                                       [channels, frames](std::vector<std::int16_t>& d) {
+                                           for (int f = 0; f < frames; ++f)
+                                               for (int c = 0; c < channels; ++c)
+                                                   d.push_back(Pattern(f, c));
+                                       });
+}
+
+TEST_F(AudioTest, StreamedClipSoundsAsTheWholeClipHoldingAFewPieces) {
+    struct Case {
+        int channels, frames, pieceFrames;
+        float pitch;
+        bool loop;
+    };
+    for (auto [channels, frames, pieceFrames, pitch, loop] : {Case{2, 5000, 1024, 1, true},
+                                                              {2, 5000, 777, 1.37f, true},
+                                                              {1, 4000, 500, 0.8f, true},
+                                                              {2, 6000, 1500, 2.5f, false},
+                                                              {2, 3000, 4096, 1, true}}) {
+        struct Heard {
+            std::vector<float> out;
+            std::vector<double> clock;
+            std::size_t mostHeld = 0;
+        };
+        auto play = [&](const ClipRef& clip) {
+            Audio::Reset();
+            Engine::Reset();
+            AudioSource& a = Source();
+            a.clip = clip;
+            a.pitch = pitch;
+            a.loop = loop;
+            a.outputAudioMixerGroup = AudioGroup::Music;
+            a.Play();
+            Heard h;
+            for (int block = 0; block < 30; ++block) {
+                std::vector<float> out = Render(480);
+                h.out.insert(h.out.end(), out.begin(), out.end());
+                h.clock.push_back(Audio::PlaybackTime(a));
+                h.mostHeld = std::max(h.mostHeld, clip->bytes());
+            }
+            return h;
+        };
+        const ClipRef streamed = Streamed(channels, frames, pieceFrames);
+        const Heard s = play(streamed), w = play(Whole16(channels, frames));
+        const std::string what =
+            std::to_string(pieceFrames) + "-frame pieces, pitch " + std::to_string(pitch);
+        EXPECT_EQ(s.out, w.out) << what;
+        EXPECT_EQ(s.clock, w.clock) << what;
+        EXPECT_GT(Peak(s.out), 0.2f) << what;
+        // The first two pieces, and the one it is in and the next.
+        EXPECT_LE(s.mostHeld, std::size_t(4 * pieceFrames * channels) * sizeof(std::int16_t)) << what;
+        if (frames > 4 * pieceFrames) {
+            EXPECT_LT(s.mostHeld, std::size_t(frames * channels) * sizeof(std::int16_t)) << what;
+        }
+    }
+}
+
+TEST_F(AudioTest, StreamedClipPiecesAreMadeAheadOnTheWorkerAndLetGo) {
+    const int piece = 1000, frames = 10 * piece;
+    auto made = std::make_shared<std::atomic<int>>(0);
+    ClipRef clip = Streamed(2, frames, piece, made);
+    EXPECT_FALSE(clip->ReadyAt(0));
+    ASSERT_TRUE(clip->LoadAudioData());
+    EXPECT_EQ(made->load(), 2) << "its first two pieces";
+    EXPECT_TRUE(clip->ReadyAt(1.5 * piece / kRate));
+    EXPECT_FALSE(clip->ReadyAt(6.5 * piece / kRate));
+    EXPECT_EQ(clip->Sample(6 * piece + 3, 1), 0.0f) << "not held: silence";
+    EXPECT_TRUE(clip->ReadyAt(std::nan(""))) << "read as its start";
+    EXPECT_FALSE(clip->ReadyAt(1e300)) << "read as its end";
+    clip->PrepareAt(std::nan(""));  // nothing asked
+
+    AudioSource& a = Source();
+    a.clip = clip;
+    a.loop = true;
+    a.Play();
+    a.SetTime(6.5 * piece / kRate);
+    const auto waitFor = [&](double seconds) {
+        for (int i = 0; i < 30000 && !clip->ReadyAt(seconds); ++i) {
+            Audio::Sync();  // as each frame does: asks the worker, never waits for it
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return clip->ReadyAt(seconds);
+    };
+    ASSERT_TRUE(waitFor(6.5 * piece / kRate));
+    ASSERT_TRUE(waitFor(7.5 * piece / kRate)) << "and the piece after it";
+    EXPECT_EQ(clip->Sample(6 * piece + 3, 1), float(Pattern(6 * piece + 3, 1)) * AudioClip::kPcm16Scale);
+    EXPECT_EQ(clip->bytes(), std::size_t(4 * piece * 2) * sizeof(std::int16_t));
+
+    // Moved on to the last piece: the next is the first again (it loops), and 6 and 7 are let go.
+    a.SetTime(9.5 * piece / kRate);
+    ASSERT_TRUE(waitFor(9.5 * piece / kRate));
+    Audio::Sync();
+    EXPECT_FALSE(clip->ReadyAt(6.5 * piece / kRate));
+    EXPECT_FALSE(clip->ReadyAt(7.5 * piece / kRate));
+    EXPECT_EQ(clip->bytes(), std::size_t(3 * piece * 2) * sizeof(std::int16_t));
+    const int before = made->load();
+    Audio::Sync();
+    Audio::Sync();
+    EXPECT_EQ(made->load(), before) << "nothing is made twice while it is held";
+}
+
 TEST(AudioClipTest, SamplesAsSixteenBits) {
     struct Case {
         float in;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -63,15 +64,28 @@ TEST(SoundBankTest, BattleTracksAreWholeBarsAtTheirTempo) {
 }
 
 TEST(SoundBankTest, MusicIsKeptAsSixteenBitStereo) {
-    // Music is the longest sound by far: two bytes a sample, where effects keep float.
+    // Music is the longest sound by far: two bytes a sample, where effects keep float; a battle
+    // track holds only its first pieces until it plays.
     ClipRef track = SoundBank::BattleMusic(3), home = SoundBank::BGM(0);
     ASSERT_TRUE(track && home && home->intro);
     for (const ClipRef& c : {track, home, home->intro}) {
         ASSERT_TRUE(c->LoadAudioData()) << c->name();
         EXPECT_EQ(c->format(), AudioClip::Format::Int16) << c->name();
-        EXPECT_EQ(c->bytes(), std::size_t(c->samples()) * 2 * sizeof(std::int16_t)) << c->name();
+        const std::size_t whole = std::size_t(c->samples()) * 2 * sizeof(std::int16_t);
+        const std::size_t held =
+            c->streamed() ? std::size_t(c->pieceFrames()) * 2 * 2 * sizeof(std::int16_t) : whole;
+        EXPECT_EQ(c->bytes(), held) << c->name();
         EXPECT_TRUE(c->data().empty()) << c->name();
     }
+    EXPECT_TRUE(track->streamed());
+    EXPECT_FALSE(home->streamed());
+    // Made piece by piece or whole, a track is the same samples.
+    const int p = track->pieceFrames();
+    const std::vector<std::int16_t> whole = track->MakeFrames16(0, track->samples());
+    const std::vector<std::int16_t> third = track->MakeFrames16(2 * p, p);
+    ASSERT_EQ(third.size(), std::size_t(p) * 2);
+    EXPECT_TRUE(std::equal(third.begin(), third.end(), whole.begin() + 4 * p));
+    EXPECT_EQ(track->Sample(p + 5, 1), float(whole[std::size_t(2 * (p + 5) + 1)]) * AudioClip::kPcm16Scale);
     ClipRef effect = SoundBank::Effect(0);
     ASSERT_TRUE(effect->LoadAudioData());
     EXPECT_EQ(effect->format(), AudioClip::Format::Float);
@@ -82,12 +96,14 @@ TEST(SoundBankTest, BattleTrackHasItsBeatOnTheBeat) {
     const int index = 0;
     const BattleTrack& t = SoundBank::Track(index);
     ClipRef c = SoundBank::BattleMusic(index);
-    ASSERT_TRUE(c->LoadAudioData());
+    ASSERT_TRUE(c->streamed());
+    const std::vector<std::int16_t> d = c->MakeFrames16(0, c->samples());  // the whole loop
+    ASSERT_EQ(d.size(), std::size_t(c->samples()) * 2);
     auto energy = [&](std::int64_t from, int frames) {
         double e = 0;
         for (std::int64_t i = from; i < from + frames; ++i) {
-            auto k = int(((i % c->samples()) + c->samples()) % c->samples());
-            e += double(c->Sample(k, 0)) * c->Sample(k, 0);
+            std::int64_t k = ((i % c->samples()) + c->samples()) % c->samples();
+            e += double(d[std::size_t(2 * k)]) * d[std::size_t(2 * k)];
         }
         return e;
     };
@@ -98,8 +114,8 @@ TEST(SoundBankTest, BattleTrackHasItsBeatOnTheBeat) {
     }
     EXPECT_GE(louder, beats * 9 / 10);
     float peak = 0;
-    for (int i = 0; i < c->samples(); ++i)
-        peak = std::max({peak, std::fabs(c->Sample(i, 0)), std::fabs(c->Sample(i, 1))});
+    for (std::int16_t x : d)
+        peak = std::max(peak, std::fabs(float(x) * AudioClip::kPcm16Scale));
     EXPECT_LT(peak, 1.0f);
     EXPECT_GT(peak, 0.2f);
 }

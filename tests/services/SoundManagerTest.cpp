@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -166,6 +167,47 @@ TEST_F(SoundManagerTest, TrackMadeMeanwhileJoinsWhereGameTimeHasGot) {
         EXPECT_NEAR(m.MusicTime(), joined + 0.1 * c.speed, 1e-4);
         EXPECT_NEAR(m.TrackTime(), m.MusicTime(), 1e-9);
     }
+}
+
+TEST_F(SoundManagerTest, TrackMadeAsItPlaysJoinsAFarBeatOnceItsPieceIsThere) {
+    // Its first pieces are made at once; the one a far beat lies in waits on the worker, and game
+    // time keeps the music's place until it is there.
+    auto gate = std::make_shared<Gate>();
+    struct Opener {
+        std::shared_ptr<Gate> g;
+        ~Opener() { g->Open(); }
+    } opener{gate};
+    const int piece = kRate;  // a second
+    ClipRef clip = AudioClip::CreateStreamed16(
+        "track", 2, kRate, 20 * piece, piece,
+        [gate, piece](std::int64_t first, std::int64_t count, std::vector<std::int16_t>& d) {
+            if (first >= 2 * piece) gate->Wait();
+            d.assign(std::size_t(count) * 2, 1000);
+        });
+    ASSERT_TRUE(clip->LoadAudioData());
+    SoundManager& m = MakeHeard(clip);
+    const double beat = SoundBank::Track(m.currentSong).BeatSeconds();
+    const int far = int(std::ceil(12.0 / beat)) + 1;  // 12 s in or a little more
+    const double from = (far - 1) * beat;
+
+    m.PlayMusicFromBeat(far);
+    EXPECT_TRUE(m.MusicPending());
+    Frame(30);
+    EXPECT_EQ(Audio::VoiceCount(), 0) << "no silence is played in its place";
+    EXPECT_NEAR(m.MusicTime(), from + 0.5, 1e-4);
+    gate->Open();
+    for (int i = 0; i < 30000 && !clip->ReadyAt(m.MusicTime() + 1.0 / 60); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Frame();
+    EXPECT_FALSE(m.MusicPending());
+    EXPECT_TRUE(m.track->isPlaying());
+    RenderSeconds(0.1);
+    EXPECT_NEAR(m.TrackTime(), from + 0.5 + 1.0 / 60 + 0.1, 1e-3);
+
+    // From the start again: its first piece is always there, so it plays at once.
+    m.PlayMusicFromBeat(1);
+    EXPECT_FALSE(m.MusicPending());
+    EXPECT_TRUE(m.track->isPlaying());
 }
 
 TEST_F(SoundManagerTest, MusicKeepsToGameTimeAndHoldsItsPlace) {
