@@ -107,16 +107,10 @@ struct AudioPieces {
         return int(std::int64_t(f) / c.pieceFrames_);
     }
     // Under the mixer's lock: what a voice at frame pos needs, the piece it is in and the next.
-    static void WantLocked(const AudioClip& c, double pos, bool loop, std::vector<std::uint8_t>& want) {
-        const int n = int(c.pieces_.size());
-        if (n == 0) return;
-        const int k = PieceAt(c, pos);
-        want[std::size_t(k)] = 1;
-        if (k + 1 < n) {
-            want[std::size_t(k + 1)] = 1;
-        } else if (loop) {
-            want[0] = 1;
-        }
+    // What a voice at frame pos needs: the piece it is in and the next (the first, round a loop).
+    static bool Wants(const AudioClip& c, double pos, bool loop, int piece) {
+        const int n = int(c.pieces_.size()), k = PieceAt(c, pos);
+        return piece == k || (k + 1 < n ? piece == k + 1 : loop && piece == 0);
     }
     using Piece = std::shared_ptr<const std::vector<std::int16_t>>;
     // Under the mixer's lock: the pieces the voices need and are not held or asked for yet, and
@@ -326,10 +320,9 @@ void AudioClip::PrepareAt(double seconds) {
     {
         State& s = audiomix::Get();
         std::lock_guard g(s.lock);
-        std::vector<std::uint8_t> want(pieces_.size(), 0);
-        AudioPieces::WantLocked(*this, seconds * frequency_, true, want);
-        for (std::size_t k = 0; k < want.size(); ++k)
-            if (want[k] && AudioPieces::AskLocked(*this, int(k))) ask.push_back(int(k));
+        for (int k = 0; k < int(pieces_.size()); ++k)
+            if (AudioPieces::Wants(*this, seconds * frequency_, true, k) && AudioPieces::AskLocked(*this, k))
+                ask.push_back(k);
     }
     for (int k : ask)
         ClipLoader::Get().Add(weak_from_this(), k);
@@ -560,26 +553,25 @@ double Audio::dspTime() {
     return double(s.rendered) / kSampleRate;
 }
 
+// Every frame, and with no allocation while nothing changes: a voice or two at most plays a
+// streamed clip, so each clip's pieces are weighed against every voice.
 void AudioPieces::FollowLocked(State& s, std::vector<std::pair<ClipRef, int>>& ask,
                                std::vector<Piece>& drop) {
-    std::vector<std::pair<AudioClip*, std::vector<std::uint8_t>>> clips;
-    for (const Voice& v : s.voices) {
-        if (v.finished || !v.clip || !v.clip->streamed()) continue;
-        auto it =
-            std::find_if(clips.begin(), clips.end(), [&](const auto& c) { return c.first == v.clip.get(); });
-        if (it == clips.end()) {
-            clips.emplace_back(v.clip.get(), std::vector<std::uint8_t>(v.clip->pieces_.size(), 0));
-            it = clips.end() - 1;
-        }
-        WantLocked(*v.clip, v.pos, v.main && v.params.loop, it->second);
-    }
-    for (auto& [c, want] : clips) {
-        for (std::size_t k = 0; k < want.size(); ++k) {
-            if (want[k]) {
-                if (AskLocked(*c, int(k))) ask.emplace_back(c->shared_from_this(), int(k));
-            } else if (int(k) >= kFirstPieces && c->pieces_[k]) {
-                HeldBytes() -= c->pieces_[k]->size() * sizeof(std::int16_t);
-                drop.push_back(std::move(c->pieces_[k]));
+    auto plays = [](const Voice& v) { return !v.finished && v.clip && v.clip->streamed(); };
+    for (auto v = s.voices.begin(); v != s.voices.end(); ++v) {
+        if (!plays(*v) ||
+            std::any_of(s.voices.begin(), v, [&](const Voice& u) { return plays(u) && u.clip == v->clip; }))
+            continue;  // not streamed, or its clip seen already
+        AudioClip& c = *v->clip;
+        for (int k = 0; k < int(c.pieces_.size()); ++k) {
+            const bool wanted = std::any_of(v, s.voices.end(), [&](const Voice& u) {
+                return plays(u) && u.clip == v->clip && Wants(c, u.pos, u.main && u.params.loop, k);
+            });
+            if (wanted) {
+                if (AskLocked(c, k)) ask.emplace_back(v->clip, k);
+            } else if (k >= kFirstPieces && c.pieces_[std::size_t(k)]) {
+                HeldBytes() -= c.pieces_[std::size_t(k)]->size() * sizeof(std::int16_t);
+                drop.push_back(std::move(c.pieces_[std::size_t(k)]));
             }
         }
     }
