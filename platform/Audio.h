@@ -87,7 +87,6 @@ public:
     std::vector<std::int16_t> MakeFrames16(std::int64_t first, std::int64_t count) const;
     // Only with the mixer's lock held: piece k of a streamed clip, or null when it is not held.
     const std::int16_t* PieceLocked(std::int64_t k) const;
-    int pieceCount() const { return int(pieces_.size()); }
 
     // A float sample as 16 bits (clamped to ±1, rounded) and back.
     static std::int16_t ToPcm16(float x);
@@ -107,7 +106,6 @@ private:
     std::vector<float> data_;
     std::vector<std::int16_t> data16_;
     // A streamed clip's pieces and whether each is asked of the worker: under the mixer's lock.
-    friend class Audio;
     friend struct AudioPieces;
     int pieceFrames_ = 0;
     PieceGenerator pieceGenerator_;  // kept: a piece is made again each time it comes round
