@@ -80,8 +80,10 @@ float SmallestHalf(const ColliderShape& s) {
     return s.radius;
 }
 
+using LayerMatrix = std::array<std::uint32_t, Physics::kLayerCount>;  // bit b of [a]: a and b do not meet
+
 struct Settings {
-    std::array<std::uint32_t, Physics::kLayerCount> ignore{};  // bit b of ignore[a]: a and b do not meet
+    LayerMatrix ignore{};
     std::array<std::string, Physics::kLayerCount> names{};
     void Reset() {
         ignore.fill(0);
@@ -109,6 +111,7 @@ bool ValidLayer(int layer) {
 // What the world keeps for one collider: its Bullet object and shape, and what the step needs.
 struct ColliderRecord {
     Collider* collider = nullptr;
+    const GameObject* owner = nullptr;  // the collider's object
     btCollisionObject object;
     btConvexShape* shape = nullptr;
     ColliderShape dims;
@@ -228,6 +231,7 @@ public:
         if (!r) return;
         Disable(c);
         r->collider = nullptr;
+        r->owner = nullptr;
         r->body = nullptr;
         r->object.setUserPointer(nullptr);
         c.record_ = nullptr;
@@ -282,6 +286,7 @@ public:
         now_.clear();
         touched_.clear();
         SortSweep();
+        const LayerMatrix& ignore = settings().ignore;
         for (size_t i = 0; i < sweep_.size(); ++i) {
             ColliderRecord* first = sweep_[i];
             if (!first->valid) continue;
@@ -289,7 +294,7 @@ public:
             for (size_t j = i + 1; j < sweep_.size() && sweep_[j]->qlo[kSweepAxis] < end; ++j) {
                 ColliderRecord* a = first;
                 ColliderRecord* b = sweep_[j];
-                if (!b->valid || !QuantisedMeet(*a, *b) || !PairWanted(*a, *b)) continue;
+                if (!b->valid || !QuantisedMeet(*a, *b) || !PairWanted(*a, *b, ignore)) continue;
                 if (a->collider->serial() > b->collider->serial()) std::swap(a, b);
                 bool touching = BoxesMeet(*a, *b, btVector3(0, 0, 0)) && Touching(a->object, b->object);
                 bool met = touching || ((a->sweeping || b->sweeping) && MetOnTheWay(*a, *b));
@@ -420,13 +425,13 @@ private:
     };
 
     // The contract: a trigger on one side, a rigid body on one side, layers that meet.
-    static bool PairWanted(const ColliderRecord& a, const ColliderRecord& b) {
-        if (!a.active || !b.active || !a.valid || !b.valid || !a.collider || !b.collider) return false;
+    // Both records take part in the step (active, with a valid pose).
+    static bool PairWanted(const ColliderRecord& a, const ColliderRecord& b, const LayerMatrix& ignore) {
         if (!a.trigger && !b.trigger) return false;
         if (!a.body && !b.body) return false;
         if (a.body && a.body == b.body) return false;  // parts of one body never meet
-        if (&a.collider->gameObject() == &b.collider->gameObject()) return false;
-        return !(settings().ignore[a.layer] & (1u << b.layer));
+        if (a.owner == b.owner) return false;
+        return !(ignore[std::size_t(a.layer)] & (1u << b.layer));
     }
 
     static bool QueryWants(const ColliderRecord& r, int mask, QueryTriggerInteraction triggers) {
@@ -469,6 +474,7 @@ private:
             r = &records_.emplace_back();
         }
         r->collider = &c;
+        r->owner = &c.gameObject();
         r->object.setUserPointer(r);
         r->warned = false;
         r->body = nullptr;
