@@ -136,6 +136,8 @@ struct ColliderRecord {
     // Half the world box: it depends on the shape and the rotation only, so moving keeps it.
     btVector3 extent{0, 0, 0};
     bool extentKnown = false;
+    // Counts changes of the pose or shape; the step's boxes were made at syncedStamp.
+    std::uint64_t poseStamp = 0, syncedStamp = ~0ull;
     // The box this step's pairs are found with (swept when sweeping), in quantised units: low ends
     // even, high ends odd, so two boxes never share an end.
     std::array<std::uint32_t, 3> qlo{}, qhi{};
@@ -482,6 +484,7 @@ private:
         r->parentSeen = nullptr;
         r->kind = KindOf(c);
         r->extentKnown = false;
+        r->syncedStamp = ~0ull;
         c.record_ = r;
         return r;
     }
@@ -631,6 +634,7 @@ private:
         bool newBasis = !SameBits(rotation, r.rotation);
         if (!moved && !newBasis) return true;
         r.position = p;
+        ++r.poseStamp;
         if (newBasis) {
             r.rotation = rotation;
             r.extentKnown = false;
@@ -672,6 +676,7 @@ private:
         if (!SameBits(q, r.rotation)) r.extentKnown = false;
         r.rotation = q;
         r.position = pos;
+        ++r.poseStamp;
         r.object.setWorldTransform(Bt(r.rotation, pos));
         Remember(r, c, pos, rot);
     }
@@ -705,8 +710,11 @@ private:
             ReadSignature(r);
         if (!r.valid) {
             r.sweeping = false;
+            r.syncedStamp = ~0ull;
             return;
         }
+        // Standing where the last step left it, with the boxes made from this very pose.
+        if (r.syncedStamp == r.poseStamp && !r.sweeping && SameBits(r.position, r.start)) return;
         float travel = glm::length(r.position - r.start);
         r.sweeping = r.body && travel > r.smallestHalf && travel <= Physics::maxSweepDistance;
         btVector3 lo, hi;
@@ -719,6 +727,7 @@ private:
             lo.setMin(lo0);
             hi.setMax(hi0);
         }
+        r.syncedStamp = r.poseStamp;
         if (lo == r.quantisedLo && hi == r.quantisedHi) return;  // a collider standing still
         broadphase_.quantize(r.qlo.data(), lo, 0);
         broadphase_.quantize(r.qhi.data(), hi, 1);
