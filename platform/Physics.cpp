@@ -1,7 +1,8 @@
-// The physics world on Bullet's collision layer. Bullet finds candidate pairs (a sweep-and-prune
-// broadphase, whose handles are preallocated so enabling and disabling colliders costs no heap) and
-// answers the exact questions: contact tests, convex sweeps, ray tests. Motion is our own: bodies
-// are integrated here and written back to their transforms; there is no collision response.
+// The physics world on Bullet's collision layer. Candidate pairs come from our own sort and sweep
+// over each collider's box in Bullet's quantised units (so exactly the pairs Bullet's sweep-and-prune
+// would keep, without re-sorting its three edge lists for every moving collider); Bullet answers the
+// exact questions: contact tests, convex sweeps, ray tests. Motion is our own: bodies are integrated
+// here and written back to their transforms; there is no collision response.
 #include "platform/Physics.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -25,8 +26,9 @@ namespace lanehop {
 
 namespace {
 
-constexpr int kMaxColliders = 8191;     // broadphase handles, preallocated
-constexpr float kWorldExtent = 100000;  // broadphase quantisation range; beyond it pairs are coarser
+constexpr int kMaxColliders = 8191;     // colliders taking part at once
+constexpr float kWorldExtent = 100000;  // quantisation range of the boxes; beyond it pairs are coarser
+constexpr int kSweepAxis = 2;           // the lanes run along z: boxes spread most that way
 constexpr float kContactSlop = 1e-4f;   // surfaces this close count as touching
 constexpr float kMaxRayLength = 1e6f;   // an "infinite" ray
 
@@ -78,8 +80,10 @@ float SmallestHalf(const ColliderShape& s) {
     return s.radius;
 }
 
+using LayerMatrix = std::array<std::uint32_t, Physics::kLayerCount>;  // bit b of [a]: a and b do not meet
+
 struct Settings {
-    std::array<std::uint32_t, Physics::kLayerCount> ignore{};  // bit b of ignore[a]: a and b do not meet
+    LayerMatrix ignore{};
     std::array<std::string, Physics::kLayerCount> names{};
     void Reset() {
         ignore.fill(0);
@@ -107,6 +111,7 @@ bool ValidLayer(int layer) {
 // What the world keeps for one collider: its Bullet object and shape, and what the step needs.
 struct ColliderRecord {
     Collider* collider = nullptr;
+    const GameObject* owner = nullptr;  // the collider's object
     btCollisionObject object;
     btConvexShape* shape = nullptr;
     ColliderShape dims;
@@ -128,20 +133,41 @@ struct ColliderRecord {
     Vector3 lastStep{0, 0, 0};  // world centre at the end of the last step
     float smallestHalf = 0;
     btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};  // world box at the end of this step, before sweeping
+    // Half the world box: it depends on the shape and the rotation only, so moving keeps it.
+    btVector3 extent{0, 0, 0};
+    bool extentKnown = false;
+    // Counts changes of the pose or shape; the step's boxes were made at syncedStamp.
+    std::uint64_t poseStamp = 0, syncedStamp = ~0ull;
+    // The box this step's pairs are found with (swept when sweeping), in quantised units: low ends
+    // even, high ends odd, so two boxes never share an end.
+    std::array<std::uint32_t, 3> qlo{}, qhi{};
+    btVector3 quantisedLo{NAN, NAN, NAN}, quantisedHi{NAN, NAN, NAN};  // the box qlo and qhi came from
+
+    // Which collider class this is, so its size fields are compared without a virtual call.
+    enum class Kind : std::uint8_t { Other, Box, Sphere, Capsule };
+    Kind kind = Kind::Other;
+    struct SizeFields {
+        Vector3 size{0, 0, 0};
+        float radius = 0, height = 0;
+        int direction = 0;
+    };
 
     // What the last pose was worked out from: the transforms from the collider up to the root with
-    // their local values, and the collider's centre. Bit for bit the same, the pose is too.
-    static constexpr int kSeenDepth = 4;
+    // their local values, what each level made of the point below it, and the collider's centre and
+    // size fields. Where these stand bit for bit as they did, so do the pose's parts.
+    static constexpr int kSeenDepth = 6;
     struct SeenTransform {
         const Transform* transform = nullptr;
         Vector3 position{0, 0, 0};
         Quaternion rotation = QuaternionIdentity();
         Vector3 scale{1, 1, 1};
+        Vector3 turned{0, 0, 0};  // rotation * (scale * the point from the level below)
+        Vector3 point{0, 0, 0};   // turned + position
     };
     std::array<SeenTransform, kSeenDepth> seen{};
     int seenDepth = 0;  // 0: nothing to go by
     Vector3 seenCenter{0, 0, 0};
-    Vector3 seenScale{1, 1, 1};
+    SizeFields seenFields;
 };
 
 class PhysicsWorld {
@@ -153,10 +179,11 @@ public:
 
     PhysicsWorld()
         : dispatcher_(&config_),
+          // Holds no colliders: it lends the world its place and its quantisation.
           broadphase_(btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
-                      btVector3(kWorldExtent, kWorldExtent, kWorldExtent), kMaxColliders + 1, nullptr, true),
+                      btVector3(kWorldExtent, kWorldExtent, kWorldExtent), 1, nullptr, true),
           world_(&dispatcher_, &broadphase_, &config_) {
-        broadphase_.getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+        sweep_.reserve(256);
         queryShape_.setMargin(0);
         queryObject_.setCollisionShape(&queryShape_);
     }
@@ -179,13 +206,13 @@ public:
         RefreshBody(*r);
         Pose(*r);
         ReadSignature(*r);
-        AddToWorld(*r);
+        sweep_.push_back(r);  // sorted into place in the next step
     }
 
     void Disable(Collider& c) {
         ColliderRecord* r = c.record_;
         if (!r || !r->active) return;
-        RemoveFromWorld(*r);
+        sweep_.erase(std::find(sweep_.begin(), sweep_.end(), r));
         r->active = false;
         active_[r->activeIndex] = active_.back();
         active_[r->activeIndex]->activeIndex = r->activeIndex;
@@ -206,6 +233,7 @@ public:
         if (!r) return;
         Disable(c);
         r->collider = nullptr;
+        r->owner = nullptr;
         r->body = nullptr;
         r->object.setUserPointer(nullptr);
         c.record_ = nullptr;
@@ -259,18 +287,25 @@ public:
 
         now_.clear();
         touched_.clear();
-        btBroadphasePairArray& pairs = broadphase_.getOverlappingPairCache()->getOverlappingPairArray();
-        for (int i = 0; i < pairs.size(); ++i) {
-            ColliderRecord* a = RecordOf(pairs[i].m_pProxy0);
-            ColliderRecord* b = RecordOf(pairs[i].m_pProxy1);
-            if (!a || !b || !PairWanted(*a, *b)) continue;
-            if (a->collider->serial() > b->collider->serial()) std::swap(a, b);
-            bool touching = BoxesMeet(*a, *b, btVector3(0, 0, 0)) && Touching(a->object, b->object);
-            bool met = touching || ((a->sweeping || b->sweeping) && MetOnTheWay(*a, *b));
-            Pair p{a->collider->serial(), b->collider->serial(), a->collider, b->collider};
-            if (touching) now_.push_back(p);
-            if (met) touched_.push_back(p);
+        SortSweep();
+        const LayerMatrix& ignore = settings().ignore;
+        for (size_t i = 0; i < sweep_.size(); ++i) {
+            ColliderRecord* first = sweep_[i];
+            if (!first->valid) continue;
+            const std::uint32_t end = first->qhi[kSweepAxis];
+            for (size_t j = i + 1; j < sweep_.size() && sweep_[j]->qlo[kSweepAxis] < end; ++j) {
+                ColliderRecord* a = first;
+                ColliderRecord* b = sweep_[j];
+                if (!b->valid || !QuantisedMeet(*a, *b) || !PairWanted(*a, *b, ignore)) continue;
+                if (a->collider->serial() > b->collider->serial()) std::swap(a, b);
+                bool touching = BoxesMeet(*a, *b, btVector3(0, 0, 0)) && Touching(a->object, b->object);
+                bool met = touching || ((a->sweeping || b->sweeping) && MetOnTheWay(*a, *b));
+                Pair p{a->collider->serial(), b->collider->serial(), a->collider, b->collider};
+                if (touching) now_.push_back(p);
+                if (met) touched_.push_back(p);
+            }
         }
+        // The pairs are reported in creation order, whatever order they were found in.
         std::sort(now_.begin(), now_.end());
         std::sort(touched_.begin(), touched_.end());
         began_.clear();
@@ -309,7 +344,7 @@ public:
             Pose(*r);
             if (!r->valid) continue;
             btVector3 lo, hi;
-            r->shape->getAabb(r->object.getWorldTransform(), lo, hi);
+            BoxAt(*r, r->object.getWorldTransform().getOrigin(), lo, hi);
             float t0, t1;
             if (RayBox(origin, dir, Glm(lo), Glm(hi), best, t0, t1)) rayCandidates_.push_back({t0, t1, r});
         }
@@ -358,7 +393,7 @@ public:
             Pose(*r);
             if (!r->valid) continue;
             btVector3 lo, hi;
-            r->shape->getAabb(r->object.getWorldTransform(), lo, hi);
+            BoxAt(*r, r->object.getWorldTransform().getOrigin(), lo, hi);
             Bounds box{Glm(lo + hi) * 0.5f, Glm(hi - lo) * 0.5f};
             if (!box.Intersects(sphere)) continue;
             if (Touching(queryObject_, r->object)) out.push_back(r->collider);
@@ -372,14 +407,6 @@ private:
         Collider* a;
         Collider* b;
         bool operator<(const Pair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
-    };
-
-    struct PairFilter final : btOverlapFilterCallback {
-        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-            ColliderRecord* a = RecordOf(p0);
-            ColliderRecord* b = RecordOf(p1);
-            return a && b && PairWanted(*a, *b);
-        }
     };
 
     struct TouchCallback final : btCollisionWorld::ContactResultCallback {
@@ -399,19 +426,14 @@ private:
         }
     };
 
-    static ColliderRecord* RecordOf(btBroadphaseProxy* p) {
-        auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
-        return o ? static_cast<ColliderRecord*>(o->getUserPointer()) : nullptr;
-    }
-
     // The contract: a trigger on one side, a rigid body on one side, layers that meet.
-    static bool PairWanted(const ColliderRecord& a, const ColliderRecord& b) {
-        if (!a.active || !b.active || !a.valid || !b.valid || !a.collider || !b.collider) return false;
+    // Both records take part in the step (active, with a valid pose).
+    static bool PairWanted(const ColliderRecord& a, const ColliderRecord& b, const LayerMatrix& ignore) {
         if (!a.trigger && !b.trigger) return false;
         if (!a.body && !b.body) return false;
         if (a.body && a.body == b.body) return false;  // parts of one body never meet
-        if (&a.collider->gameObject() == &b.collider->gameObject()) return false;
-        return !(settings().ignore[a.layer] & (1u << b.layer));
+        if (a.owner == b.owner) return false;
+        return !(ignore[std::size_t(a.layer)] & (1u << b.layer));
     }
 
     static bool QueryWants(const ColliderRecord& r, int mask, QueryTriggerInteraction triggers) {
@@ -454,11 +476,15 @@ private:
             r = &records_.emplace_back();
         }
         r->collider = &c;
+        r->owner = &c.gameObject();
         r->object.setUserPointer(r);
         r->warned = false;
         r->body = nullptr;
         r->seenDepth = 0;
         r->parentSeen = nullptr;
+        r->kind = KindOf(c);
+        r->extentKnown = false;
+        r->syncedStamp = ~0ull;
         c.record_ = r;
         return r;
     }
@@ -488,36 +514,142 @@ private:
         return std::memcmp(&a, &b, sizeof(T)) == 0;
     }
 
-    // Whether the transforms and centre the last pose came from stand exactly as they did.
-    static bool SeenUnchanged(const ColliderRecord& r, const Collider& c) {
-        if (r.seenDepth == 0 || !SameBits(r.seenCenter, c.center)) return false;
-        const Transform* t = &c.transform();
-        for (int i = 0; i < r.seenDepth; ++i, t = t->parent()) {
-            const ColliderRecord::SeenTransform& s = r.seen[std::size_t(i)];
-            if (t != s.transform || !SameBits(t->localPosition, s.position) ||
-                !SameBits(t->localRotation, s.rotation) || !SameBits(t->localScale, s.scale))
-                return false;
-        }
-        return t == nullptr;
+    static ColliderRecord::Kind KindOf(const Collider& c) {
+        if (dynamic_cast<const BoxCollider*>(&c)) return ColliderRecord::Kind::Box;
+        if (dynamic_cast<const SphereCollider*>(&c)) return ColliderRecord::Kind::Sphere;
+        if (dynamic_cast<const CapsuleCollider*>(&c)) return ColliderRecord::Kind::Capsule;
+        return ColliderRecord::Kind::Other;
     }
 
-    static void Remember(ColliderRecord& r, const Collider& c, const Vector3& scale) {
+    // The fields a collider's volume is made from, besides the scale.
+    static ColliderRecord::SizeFields FieldsOf(ColliderRecord::Kind kind, const Collider& c) {
+        ColliderRecord::SizeFields f;
+        switch (kind) {
+            case ColliderRecord::Kind::Box:
+                f.size = static_cast<const BoxCollider&>(c).size;
+                break;
+            case ColliderRecord::Kind::Sphere:
+                f.radius = static_cast<const SphereCollider&>(c).radius;
+                break;
+            case ColliderRecord::Kind::Capsule: {
+                const auto& k = static_cast<const CapsuleCollider&>(c);
+                f.radius = k.radius;
+                f.height = k.height;
+                f.direction = k.direction;
+                break;
+            }
+            case ColliderRecord::Kind::Other:
+                break;
+        }
+        return f;
+    }
+
+    static bool SameFields(const ColliderRecord& r, const Collider& c) {
+        const ColliderRecord::SizeFields& f = r.seenFields;
+        switch (r.kind) {
+            case ColliderRecord::Kind::Box:
+                return SameBits(static_cast<const BoxCollider&>(c).size, f.size);
+            case ColliderRecord::Kind::Sphere:
+                return SameBits(static_cast<const SphereCollider&>(c).radius, f.radius);
+            case ColliderRecord::Kind::Capsule: {
+                const auto& k = static_cast<const CapsuleCollider&>(c);
+                return SameBits(k.radius, f.radius) && SameBits(k.height, f.height) &&
+                       k.direction == f.direction;
+            }
+            case ColliderRecord::Kind::Other:
+                break;
+        }
+        return false;
+    }
+
+    // The world rotation from the remembered local ones, composed from the root down as the
+    // transforms compose it.
+    static Quaternion ComposedRotation(const ColliderRecord& r) {
+        Quaternion q = r.seen[std::size_t(r.seenDepth - 1)].rotation;
+        for (int i = r.seenDepth - 2; i >= 0; --i)
+            q = q * r.seen[std::size_t(i)].rotation;
+        return q;
+    }
+
+    // Writes down what a pose was worked out from, level by level with the transforms' own
+    // arithmetic. Should that ever come out other than the pose they gave, nothing is remembered and
+    // every pose is asked of them.
+    static void Remember(ColliderRecord& r, const Collider& c, const Vector3& pos, const Quaternion& rot) {
         r.seenDepth = 0;
+        if (r.kind == ColliderRecord::Kind::Other) return;
         int depth = 0;
+        Vector3 p = c.center;
         for (const Transform* t = &c.transform(); t; t = t->parent()) {
             if (depth == ColliderRecord::kSeenDepth) return;  // too deep to go by
-            r.seen[std::size_t(depth++)] = {t, t->localPosition, t->localRotation, t->localScale};
+            Vector3 turned = t->localRotation * (t->localScale * p);
+            p = turned + t->localPosition;
+            r.seen[std::size_t(depth++)] = {t, t->localPosition, t->localRotation, t->localScale, turned, p};
+        }
+        r.seenDepth = depth;
+        if (!SameBits(p, pos) || !SameBits(ComposedRotation(r), rot)) {
+            r.seenDepth = 0;
+            return;
         }
         r.seenCenter = c.center;
-        r.seenScale = scale;
-        r.seenDepth = depth;
+        r.seenFields = FieldsOf(r.kind, c);
+    }
+
+    // The pose again from what changed since it was remembered: a level whose own values and input
+    // stand as they did keeps its result. False when it must be worked out afresh (another chain of
+    // transforms, a size or scale changed, or not a number).
+    bool Repose(ColliderRecord& r, const Collider& c) {
+        if (!SameFields(r, c)) return false;
+        const Transform* t = &c.transform();
+        Vector3 p = c.center;
+        bool moved = !SameBits(p, r.seenCenter);
+        bool turned = false;
+        for (int i = 0; i < r.seenDepth; ++i, t = t->parent()) {
+            ColliderRecord::SeenTransform& s = r.seen[std::size_t(i)];
+            if (t != s.transform) return false;
+            if (!SameBits(t->localScale, s.scale)) return false;
+            bool newRotation = !SameBits(t->localRotation, s.rotation);
+            bool shifted = !SameBits(t->localPosition, s.position);
+            if (newRotation) {
+                s.rotation = t->localRotation;
+                turned = true;
+            }
+            if (shifted) s.position = t->localPosition;
+            if (moved || newRotation) s.turned = s.rotation * (s.scale * p);
+            if (moved || newRotation || shifted) {
+                Vector3 out = s.turned + s.position;
+                moved = !SameBits(out, s.point);
+                s.point = out;
+            }
+            p = s.point;
+        }
+        if (t) return false;
+        if (moved && !Finite(p)) return false;
+        Quaternion rotation = r.rotation;
+        if (turned) {
+            Quaternion q = ComposedRotation(r);
+            if (!Finite(q)) return false;
+            rotation = glm::normalize(q);
+        }
+        r.seenCenter = c.center;
+        bool newBasis = !SameBits(rotation, r.rotation);
+        if (!moved && !newBasis) return true;
+        r.position = p;
+        ++r.poseStamp;
+        if (newBasis) {
+            r.rotation = rotation;
+            r.extentKnown = false;
+            r.object.setWorldTransform(Bt(r.rotation, p));
+        } else {
+            r.object.getWorldTransform().setOrigin(Bt(p));
+        }
+        return true;
     }
 
     // World pose and size from the transform; rebuilds the Bullet shape when the size changed.
     void Pose(ColliderRecord& r) {
         Collider& c = *r.collider;
-        // Most colliders stand still between hops: with nothing changed the pose is what it was.
-        if (r.shape && r.valid && SeenUnchanged(r, c) && SameShape(c.WorldShape(r.seenScale), r.dims)) return;
+        // Most colliders stand still between hops, and most that move only move.
+        if (r.shape && r.valid && r.seenDepth > 0 && Repose(r, c)) return;
         Vector3 pos, scale;
         Quaternion rot;
         c.transform().WorldPose(c.center, pos, rot, scale);
@@ -528,6 +660,7 @@ private:
             r.dims = dims;
             r.smallestHalf = SmallestHalf(dims);
             r.object.setCollisionShape(r.shape);
+            r.extentKnown = false;
             delete old;
         }
         r.valid = Finite(pos) && Finite(rot);
@@ -536,61 +669,94 @@ private:
                 LogWarn("collider on \"{}\": its position is not a number; it takes no part until it is",
                         c.gameObject().name);
             r.warned = true;
+            r.seenDepth = 0;
             return;
         }
-        r.rotation = glm::normalize(rot);
+        Quaternion q = glm::normalize(rot);
+        if (!SameBits(q, r.rotation)) r.extentKnown = false;
+        r.rotation = q;
         r.position = pos;
+        ++r.poseStamp;
         r.object.setWorldTransform(Bt(r.rotation, pos));
-        Remember(r, c, scale);
+        Remember(r, c, pos, rot);
+    }
+
+    // The world box of the collider's shape, turned as it stands, centred on origin: what Bullet's
+    // getAabb gives, from half its size worked out once per shape and rotation.
+    void BoxAt(ColliderRecord& r, const btVector3& origin, btVector3& lo, btVector3& hi) {
+        if (!r.extentKnown) {
+            btVector3 lo0, hi0;
+            r.shape->getAabb(btTransform(r.object.getWorldTransform().getBasis(), btVector3(0, 0, 0)), lo0,
+                             hi0);
+            r.extent = hi0;
+            r.extentKnown = true;
+        }
+        lo = origin - r.extent;
+        hi = origin + r.extent;
     }
 
     void SyncForStep(ColliderRecord& r) {
         if (r.bodyGeneration != bodyGeneration_ || r.collider->transform().parent() != r.parentSeen) {
             Rigidbody* before = r.body;
             RefreshBody(r);
-            if (before != r.body) r.filterGeneration = ~filterGeneration_;  // filter again below
+            if (before != r.body) r.filterGeneration = ~filterGeneration_;  // read again below
         }
         bool wasValid = r.valid;
         Pose(r);
         int layer = r.collider->gameObject().layer;
         if (!ValidLayer(layer)) layer = 0;
         if (r.filterGeneration != filterGeneration_ || wasValid != r.valid ||
-            r.trigger != r.collider->isTrigger || layer != r.layer) {
-            // The broadphase filters pairs when they form; a changed rule needs them formed again.
-            RemoveFromWorld(r);
+            r.trigger != r.collider->isTrigger || layer != r.layer)
             ReadSignature(r);
-            AddToWorld(r);
-        }
         if (!r.valid) {
             r.sweeping = false;
+            r.syncedStamp = ~0ull;
             return;
         }
+        // Standing where the last step left it, with the boxes made from this very pose.
+        if (r.syncedStamp == r.poseStamp && !r.sweeping && SameBits(r.position, r.start)) return;
         float travel = glm::length(r.position - r.start);
         r.sweeping = r.body && travel > r.smallestHalf && travel <= Physics::maxSweepDistance;
         btVector3 lo, hi;
-        r.shape->getAabb(r.object.getWorldTransform(), lo, hi);
+        BoxAt(r, r.object.getWorldTransform().getOrigin(), lo, hi);
         r.boxLo = lo;
         r.boxHi = hi;
         if (r.sweeping) {
             btVector3 lo0, hi0;
-            r.shape->getAabb(Bt(r.rotation, r.start), lo0, hi0);
+            BoxAt(r, Bt(r.start), lo0, hi0);
             lo.setMin(lo0);
             hi.setMax(hi0);
         }
-        // A collider that stands still (most do, between hops) leaves the broadphase as it is.
-        btBroadphaseProxy* handle = r.object.getBroadphaseHandle();
-        if (handle && lo == handle->m_aabbMin && hi == handle->m_aabbMax) return;
-        broadphase_.setAabb(handle, lo, hi, &dispatcher_);
+        r.syncedStamp = r.poseStamp;
+        if (lo == r.quantisedLo && hi == r.quantisedHi) return;  // a collider standing still
+        broadphase_.quantize(r.qlo.data(), lo, 0);
+        broadphase_.quantize(r.qhi.data(), hi, 1);
+        r.quantisedLo = lo;
+        r.quantisedHi = hi;
     }
 
-    void AddToWorld(ColliderRecord& r) {
-        if (r.object.getBroadphaseHandle()) return;
-        world_.addCollisionObject(&r.object);
+    // The sweep list back in order of the boxes' low ends; colliders move little between steps, so
+    // an insertion sort has little to do.
+    void SortSweep() {
+        for (size_t i = 1; i < sweep_.size(); ++i) {
+            ColliderRecord* r = sweep_[i];
+            std::uint32_t key = r->qlo[kSweepAxis];
+            size_t j = i;
+            for (; j > 0 && sweep_[j - 1]->qlo[kSweepAxis] > key; --j)
+                sweep_[j] = sweep_[j - 1];
+            sweep_[j] = r;
+        }
     }
 
-    void RemoveFromWorld(ColliderRecord& r) {
-        if (!r.object.getBroadphaseHandle()) return;
-        world_.removeCollisionObject(&r.object);
+    // Whether two quantised boxes overlap on the other two axes (the sweep saw to kSweepAxis).
+    static bool QuantisedMeet(const ColliderRecord& a, const ColliderRecord& b) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (axis == kSweepAxis) continue;
+            if (a.qhi[std::size_t(axis)] < b.qlo[std::size_t(axis)] ||
+                b.qhi[std::size_t(axis)] < a.qlo[std::size_t(axis)])
+                return false;
+        }
+        return true;
     }
 
     bool Touching(btCollisionObject& a, btCollisionObject& b) {
@@ -676,13 +842,13 @@ private:
     btCollisionDispatcher dispatcher_;
     bt32BitAxisSweep3 broadphase_;
     btCollisionWorld world_;
-    PairFilter filter_;
     btSphereShape queryShape_{1};
     btCollisionObject queryObject_;
 
     std::deque<ColliderRecord> records_;  // stable addresses: Bullet holds pointers into them
     std::vector<ColliderRecord*> free_;
     std::vector<ColliderRecord*> active_;
+    std::vector<ColliderRecord*> sweep_;  // the active records by the low ends of their boxes on kSweepAxis
     std::vector<Rigidbody*> bodies_;
     std::vector<Pair> previous_, now_, touched_, began_;
     struct RayCandidate {

@@ -560,5 +560,207 @@ TEST_F(PhysicsTest, APoseFollowsEveryChangeOfItsTransforms) {
     }
 }
 
+// Spheres crossing each other in lanes, some under moving parents, some switched off and on: each
+// step's new contacts are exactly those a check of every pair against the geometry gives, however
+// the spheres have overtaken one another since the last step.
+TEST_F(PhysicsTest, ContactsAreFoundHoweverCollidersPassEachOther) {
+    // Radius 0.5: a pair meets at a distance of 1. Lanes 0.7 apart, strides of 0.22 along them, so a
+    // distance never falls near 1 (the squares come no closer to it than 0.07), and no sphere moves
+    // more than its radius in a step (so none is swept: each step stands alone).
+    constexpr int kSpheres = 12, kSteps = 120;
+    constexpr float kLane = 0.7f, kStride = 0.22f;
+    struct Sphere {
+        int lane, start, speed, parent;  // parent: -1 none, else which mover
+        int offFrom, offTo;              // switched off for these steps (none if equal)
+    };
+    const Sphere spheres[kSpheres] = {
+        {0, 0, 1, -1, 0, 0},  {0, 20, -1, -1, 0, 0}, {0, 10, 0, -1, 40, 55}, {1, 5, 2, -1, 0, 0},
+        {1, 30, -1, 0, 0, 0}, {1, 14, 0, -1, 0, 0},  {2, 2, 1, 1, 70, 71},   {2, 25, -2, -1, 0, 0},
+        {0, 18, 1, 1, 0, 0},  {3, 9, -1, -1, 0, 0},  {2, 12, 0, 0, 20, 90},  {3, 0, 2, -1, 0, 0},
+    };
+    // Two parents that move along the lanes too, in whole strides, one turned half a circle.
+    const int parentSpeed[2] = {1, -1};
+    GameObject* parents[2];
+    for (int i = 0; i < 2; ++i) {
+        parents[i] = &Engine::Get().CreateObject("parent" + std::to_string(i));
+        if (i == 1) parents[i]->transform().localRotation = QuaternionEuler(0, 180, 0);
+    }
+    std::vector<GameObject*> objects;
+    std::vector<ContactLog*> logs;
+    for (int i = 0; i < kSpheres; ++i) {
+        const Sphere& s = spheres[i];
+        Transform* parent = s.parent < 0 ? nullptr : &parents[s.parent]->transform();
+        GameObject& go = Engine::Get().CreateObject("s" + std::to_string(i), parent);
+        go.AddComponent<SphereCollider>().isTrigger = true;
+        go.AddComponent<Rigidbody>().isKinematic = true;
+        logs.push_back(&go.AddComponent<ContactLog>());
+        objects.push_back(&go);
+    }
+    // Where a sphere's centre is after a number of steps: each bounces between 0 and 40 strides.
+    auto stride = [](int start, int speed, int step) {
+        int n = ((start + speed * step) % 80 + 80) % 80;
+        return n <= 40 ? n : 80 - n;
+    };
+    auto world = [&](int i, int step) {
+        const Sphere& s = spheres[i];
+        float z = kStride * float(stride(s.start, s.speed, step));
+        if (s.parent >= 0) z += kStride * float(stride(0, parentSpeed[s.parent], step));
+        return Vector3(kLane * float(s.lane), 0, z);
+    };
+    auto on = [&](int i, int step) { return step < spheres[i].offFrom || step >= spheres[i].offTo; };
+    std::vector<std::vector<bool>> before(kSpheres, std::vector<bool>(kSpheres, false));
+    for (int step = 0; step < kSteps; ++step) {
+        for (int i = 0; i < 2; ++i)
+            parents[i]->transform().localPosition =
+                Vector3(0, 0, kStride * float(stride(0, parentSpeed[i], step)));
+        for (int i = 0; i < kSpheres; ++i) {
+            const Sphere& s = spheres[i];
+            float z = kStride * float(stride(s.start, s.speed, step));
+            // Under the turned parent, local x and z point the other way.
+            float sign = s.parent == 1 ? -1.0f : 1.0f;
+            objects[i]->transform().localPosition = Vector3(sign * kLane * float(s.lane), 0, sign * z);
+            objects[i]->GetComponent<Collider>()->SetEnabled(on(i, step));
+            logs[i]->entered.clear();
+        }
+        Step();
+        for (int i = 0; i < kSpheres; ++i) {
+            std::vector<std::string> expected;
+            for (int j = 0; j < kSpheres; ++j) {
+                bool meet = i != j && on(i, step) && on(j, step) &&
+                            glm::length(world(i, step) - world(j, step)) < 1.0f;
+                // A contact begins when the pair meets now and did not in the last step (or one of
+                // them was off since).
+                if (meet && !before[i][j]) expected.push_back("s" + std::to_string(j));
+            }
+            std::vector<std::string> got = logs[i]->entered;
+            std::sort(got.begin(), got.end());
+            std::sort(expected.begin(), expected.end());
+            ASSERT_EQ(got, expected) << "sphere " << i << " at step " << step;
+        }
+        for (int i = 0; i < kSpheres; ++i)
+            for (int j = 0; j < kSpheres; ++j)
+                before[i][j] = i != j && on(i, step) && on(j, step) &&
+                               glm::length(world(i, step) - world(j, step)) < 1.0f;
+    }
+}
+
+// Near misses and thin targets: nothing is met that only comes within a hair of a collider, and a
+// shot that passes clean through a thin target in one step meets it once.
+TEST_F(PhysicsTest, NearMissesStayMissesAndThinTargetsAreHit) {
+    struct Case {
+        const char* what;
+        float targetThickness;  // along z, the shot's way
+        float targetZ;
+        Vector3 shotFrom;
+        float speed;  // along z, per second; a step is 0.02 s
+        int steps;
+        size_t enters;
+    };
+    // The shot is a 0.2 box (half 0.1) with a kinematic body; the target a solid 1 x 1 box.
+    const float hair = 0.002f;
+    for (const Case& c : {
+             Case{"still, a hair apart", 1, 0, {0, 0, -0.6f - hair}, 0, 3, 0},
+             Case{"still, a hair apart sideways", 1, 0, {0.6f + hair, 0, 0}, 0, 3, 0},
+             Case{"creeping up, stopping a hair short", 1, 0, {0, 0, -1.1f - hair}, 5, 5, 0},
+             Case{"fast, stopping a hair short", 1, 0, {0, 0, -3.6f - hair}, 150, 1, 0},
+             Case{"fast, passing a hair beside", 0.05f, 0, {0.6f + hair, 0, -4}, 300, 3, 0},
+             Case{"fast through a thin target", 0.05f, 0, {0, 0, -4}, 300, 3, 1},
+             Case{"fast through a thin target, grazing its edge", 0.05f, 0, {0.6f - hair, 0, -4}, 300, 3, 1},
+             Case{"slow onto it", 1, 0, {0, 0, -1.1f}, 5, 10, 1},
+         }) {
+        Fresh();
+        GameObject& target = Make("target", Shape::Box, false, Body::None, Vector3(0, 0, c.targetZ));
+        target.GetComponent<BoxCollider>()->size = Vector3(1, 1, c.targetThickness);
+        GameObject& shot = Make("shot", Shape::Box, true, Body::Dynamic, c.shotFrom, 0.2f);
+        shot.GetComponent<Rigidbody>()->velocity = Vector3(0, 0, c.speed);
+        Step(c.steps);
+        EXPECT_EQ(Log(shot).entered.size(), c.enters) << c.what;
+        EXPECT_EQ(Log(target).entered.size(), c.enters) << c.what;
+    }
+}
+
+// A collider deep in a hierarchy is found where it is whichever level changed, and however: moved,
+// turned (which swings an off-centre box and turns its box), scaled, or another chain entirely.
+TEST_F(PhysicsTest, APoseFollowsChangesAtEveryLevelOfADeepHierarchy) {
+    // A 4 x 0.2 x 0.2 bar whose centre sits 2 along its own x: it spans x 0..4 from its object.
+    struct Case {
+        const char* what;
+        int level;  // 0 the bar's own object, 1 its parent, 2 the grandparent
+        void (*change)(Transform& t);
+        Vector3 inside, outside;  // world points now inside the bar, and where it was
+    };
+    const Case cases[] = {
+        {"own object moved",
+         0,
+         [](Transform& t) { t.localPosition = Vector3(0, 3, 0); },
+         {2, 3, 0},
+         {2, 0, 0}},
+        {"parent moved", 1, [](Transform& t) { t.localPosition = Vector3(0, 0, 3); }, {2, 0, 3}, {2, 0, 0}},
+        {"grandparent moved",
+         2,
+         [](Transform& t) { t.localPosition = Vector3(0, -3, 0); },
+         {2, -3, 0},
+         {2, 0, 0}},
+        {"own object turned",
+         0,
+         [](Transform& t) { t.localRotation = QuaternionEuler(0, 90, 0); },
+         {0, 0, -3.5f},
+         {3.5f, 0, 0}},
+        {"grandparent turned",
+         2,
+         [](Transform& t) { t.localRotation = QuaternionEuler(0, 0, 90); },
+         {0, 3.5f, 0},
+         {3.5f, 0, 0}},
+        {"parent scaled",
+         1,
+         [](Transform& t) { t.localScale = Vector3(2, 1, 1); },
+         {7.5f, 0, 0},
+         {-0.5f, 9, 0}},
+        {"grandparent given a parent",
+         2,
+         [](Transform& t) {
+             GameObject& far = Engine::Get().CreateObject("Far");
+             far.transform().localPosition = Vector3(0, 0, -5);
+             t.SetParent(&far.transform(), false);
+         },
+         {2, 0, -5},
+         {2, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        GameObject& top = Engine::Get().CreateObject("Top");
+        GameObject& mid = Engine::Get().CreateObject("Mid", &top.transform());
+        GameObject& bar = Engine::Get().CreateObject("Bar", &mid.transform());
+        auto& box = bar.AddComponent<BoxCollider>();
+        box.size = Vector3(4, 0.2f, 0.2f);
+        box.center = Vector3(2, 0, 0);
+        Transform* levels[3] = {&bar.transform(), &mid.transform(), &top.transform()};
+        std::vector<Collider*> found;
+        // Asked twice as things stand, so the later answers may come from what was remembered.
+        for (int i = 0; i < 2; ++i)
+            ASSERT_EQ(Physics::OverlapSphere(Vector3(3.5f, 0, 0), 0.05f, found), 1) << c.what;
+        c.change(*levels[c.level]);
+        EXPECT_EQ(Physics::OverlapSphere(c.inside, 0.05f, found), 1) << c.what << ": not where it is";
+        EXPECT_EQ(Physics::OverlapSphere(c.outside, 0.05f, found), 0) << c.what << ": found where it was";
+        // And it stays right once remembered again.
+        EXPECT_EQ(Physics::OverlapSphere(c.inside, 0.05f, found), 1) << c.what << ": asked again";
+    }
+    // Deeper than what is remembered: still followed.
+    Fresh();
+    Transform* parent = nullptr;
+    std::vector<GameObject*> chain;
+    for (int i = 0; i < 9; ++i) {
+        chain.push_back(&Engine::Get().CreateObject("L" + std::to_string(i), parent));
+        chain.back()->transform().localPosition = Vector3(0, 0, 1);
+        parent = &chain.back()->transform();
+    }
+    chain.back()->AddComponent<SphereCollider>().radius = 0.5f;
+    std::vector<Collider*> found;
+    EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 0, 9), 0.05f, found), 1);
+    chain.front()->transform().localPosition = Vector3(0, 0, 3);
+    EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 0, 11), 0.05f, found), 1);
+    EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 0, 9), 0.05f, found), 0);
+}
+
 }  // namespace
 }  // namespace lanehop
