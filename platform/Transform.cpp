@@ -202,6 +202,7 @@ bool KeptPose::Holds(const Transform& t) const {
 
 void KeptPose::Keep(const Transform& t) {
     count_ = 0;
+    hasPosition_ = hasRotation_ = false;
     int n = 0;
     for (const Transform* at = &t; at; at = at->parent()) {
         if (n == kLinks) return;
@@ -211,10 +212,17 @@ void KeptPose::Keep(const Transform& t) {
 }
 
 Vector3 KeptPose::Position(const Transform& t) {
-    if (Holds(t)) return position_;
-    position_ = t.position();
-    Keep(t);
+    if (!Holds(t)) Keep(t);
+    if (!hasPosition_) position_ = t.position();
+    hasPosition_ = true;
     return position_;
+}
+
+Quaternion KeptPose::Rotation(const Transform& t) {
+    if (!Holds(t)) Keep(t);
+    if (!hasRotation_) rotation_ = t.rotation();
+    hasRotation_ = true;
+    return rotation_;
 }
 
 }  // namespace lanehop

@@ -84,8 +84,9 @@ public:
     bool Holds(const Transform& t) const;
     // Remembers how t and its parents stand now (nothing when they are too deep to keep).
     void Keep(const Transform& t);
-    // t.position(), from the one kept while it holds.
+    // t.position() and t.rotation(), from the ones kept while it holds.
     Vector3 Position(const Transform& t);
+    Quaternion Rotation(const Transform& t);
 
 private:
     struct Link {
@@ -97,7 +98,9 @@ private:
     static constexpr int kLinks = 8;
     Link links_[kLinks];
     int count_ = 0;  // 0: nothing kept
+    bool hasPosition_ = false, hasRotation_ = false;
     Vector3 position_{0, 0, 0};
+    Quaternion rotation_ = QuaternionIdentity();
 };
 
 }  // namespace lanehop

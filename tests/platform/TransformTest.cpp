@@ -117,9 +117,12 @@ TEST_F(TransformTest, KeptPosesFollowEveryChangeUpTheParents) {
         for (const Vector3& p : points)
             cam.WorldToViewportPoint(p, kAspect);  // the projection kept from before the change
         kept.Position(t);
+        kept.Rotation(t);
         c.apply();
         EXPECT_EQ(kept.Position(t), t.position()) << c.change;
+        EXPECT_EQ(kept.Rotation(t), t.rotation()) << c.change;
         EXPECT_EQ(kept.Position(t), t.position()) << c.change << ", asked again";
+        EXPECT_EQ(kept.Rotation(t), t.rotation()) << c.change << ", asked again";
         const Matrix4 clipFrom = cam.projectionMatrix(kAspect) * cam.viewMatrix();
         for (const Vector3& p : points) {
             const Vector4 clip = clipFrom * Vector4(p, 1);
