@@ -8,6 +8,7 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/Transform.h"
 
 namespace lanehop {
 
@@ -81,6 +82,9 @@ public:
 private:
     void SpawnHitPrefab(const Vector3& at, float waitOff);
     void Home(float dt);
+    // transform().forward(), with the parents' turn kept: a shot flies under a pool that never turns.
+    Vector3 Forward();
+    KeptPose parentPose_;
 };
 
 }  // namespace lanehop

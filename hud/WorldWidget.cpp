@@ -12,9 +12,7 @@ bool FollowWorldPoint(GameObject& go) {
     RectTransform* rt = go.GetComponent<RectTransform>();
     if (!cam || !rt) return false;
     const float aspect = Screen::height > 0 ? float(Screen::width) / float(Screen::height) : 1;
-    return PlaceAtWorldPoint(*rt, go.transform().position(), [cam, aspect](const Vector3& p) {
-        return cam->WorldToViewportPoint(p, aspect);
-    });
+    return PlaceAtViewportPoint(*rt, cam->WorldToViewportPoint(go.transform().position(), aspect));
 }
 
 float DistanceToMainCamera(const Vector3& world) {

@@ -77,6 +77,8 @@ Animator& Animator::operator=(const Animator& o) {
         states_ = o.states_;
         transitions_ = o.transitions_;
         compiled_ = o.compiled_;
+        fromAny_ = o.fromAny_;
+        fromState_ = o.fromState_;
         parameters_ = o.parameters_;
         curveJoints_ = o.curveJoints_;
         dirty_ = o.dirty_;
@@ -210,6 +212,15 @@ void Animator::Compile() {
         }
         if (!ok) c.to = -1;
         compiled_.push_back(std::move(c));
+    }
+    fromAny_.clear();
+    fromState_.assign(states_.size(), {});
+    for (std::size_t i = 0; i < compiled_.size(); ++i) {
+        const int from = compiled_[i].from;
+        if (from < 0)
+            fromAny_.push_back(int(i));
+        else
+            fromState_[std::size_t(from)].push_back(int(i));
     }
     curveJoints_.assign(states_.size(), {});
     rigVersion_ = -1;  // joint indices resolved again
@@ -359,17 +370,22 @@ void Animator::Take(int transition) {
     Enter(c.to);
 }
 
+const std::vector<int>& Animator::FromCurrent() const {
+    static const std::vector<int> none;
+    return current_ >= 0 && std::size_t(current_) < fromState_.size() ? fromState_[std::size_t(current_)]
+                                                                      : none;
+}
+
 bool Animator::TakeConditionTransition() {
     // From any state first, then from the current one, each in the order authored.
-    for (size_t i = 0; i < transitions_.size(); ++i) {
-        const Compiled& c = compiled_[i];
-        if (c.from != -1 || (c.to == current_ && !transitions_[i].canTransitionToSelf)) continue;
-        if (Holds(transitions_[i], c)) return Take(int(i)), true;
+    for (int i : fromAny_) {
+        const Compiled& c = compiled_[size_t(i)];
+        if (c.to == current_ && !transitions_[size_t(i)].canTransitionToSelf) continue;
+        if (Holds(transitions_[size_t(i)], c)) return Take(i), true;
     }
-    for (size_t i = 0; i < transitions_.size(); ++i) {
-        const Compiled& c = compiled_[i];
-        if (c.from != current_ || transitions_[i].hasExitTime) continue;
-        if (Holds(transitions_[i], c)) return Take(int(i)), true;
+    for (int i : FromCurrent()) {
+        if (transitions_[size_t(i)].hasExitTime) continue;
+        if (Holds(transitions_[size_t(i)], compiled_[size_t(i)])) return Take(i), true;
     }
     return false;
 }
@@ -434,13 +450,13 @@ void Animator::Advance(float dt) {
         int exitIndex = -1;
         double exitAt = 0;
         if (hops < kMaxTransitionsPerFrame)
-            for (size_t i = 0; i < transitions_.size(); ++i) {
-                const Compiled& c = compiled_[i];
-                if (c.from != current_ || !transitions_[i].hasExitTime || !Holds(transitions_[i], c))
+            for (int i : FromCurrent()) {
+                if (!transitions_[size_t(i)].hasExitTime ||
+                    !Holds(transitions_[size_t(i)], compiled_[size_t(i)]))
                     continue;
-                double p = ExitPoint(transitions_[i], a);
+                double p = ExitPoint(transitions_[size_t(i)], a);
                 if (p <= b && (exitIndex < 0 || p < exitAt)) {
-                    exitIndex = int(i);
+                    exitIndex = i;
                     exitAt = p;
                 }
             }

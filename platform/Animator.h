@@ -158,6 +158,7 @@ private:
     void Take(int transition);
     void Enter(int state);
     bool TakeConditionTransition();
+    const std::vector<int>& FromCurrent() const;  // transitions from the current state
     // Earliest state time >= from at which the exit transition may be taken, or a negative number.
     double ExitPoint(const AnimatorTransition& t, double from) const;
     // Events at times in [from, to] of the current state, each pass of a loop in order; the ends are
@@ -179,6 +180,9 @@ private:
     std::vector<AnimatorState> states_;
     std::vector<AnimatorTransition> transitions_;
     std::vector<Compiled> compiled_;
+    // Transition indices, in the order authored: those from any state, and those from each state.
+    std::vector<int> fromAny_;
+    std::vector<std::vector<int>> fromState_;
     std::vector<Parameter> parameters_;
     std::vector<std::vector<int>> curveJoints_;  // per state, per curve: joint index in the rig
     int defaultState_ = 0;

@@ -171,6 +171,11 @@ void ParticleSystem::Simulate(float dt) {
     }
     // Age and move what is alive first, so particles born in this step start at age 0.
     Vector3 g = Physics::gravity * gravityModifier;
+    // A curve of one key or none is one value over the whole life: looked up once, not per particle.
+    const bool sizeFixed = sizeOverLifetime.keys.size() <= 1;
+    const bool colorFixed = colorOverLifetime.keys.size() <= 1;
+    const float fixedSize = sizeFixed ? sizeOverLifetime.Evaluate(0) : 1;
+    const Color fixedColor = colorFixed ? colorOverLifetime.Evaluate(0) : Color{};
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.age += dt;
@@ -182,8 +187,8 @@ void ParticleSystem::Simulate(float dt) {
         p.velocity += g * dt;
         p.position += p.velocity * dt + carried;
         float life = p.age / p.lifetime;
-        p.size = p.startSize * sizeOverLifetime.Evaluate(life);
-        p.color = p.startColor * colorOverLifetime.Evaluate(life);
+        p.size = p.startSize * (sizeFixed ? fixedSize : sizeOverLifetime.Evaluate(life));
+        p.color = p.startColor * (colorFixed ? fixedColor : colorOverLifetime.Evaluate(life));
         ++i;
     }
     if (playing_ && emitting_) {

@@ -32,12 +32,17 @@ RectTransform* RectTransform::parentRect() const {
     return nullptr;
 }
 
-Rect RectTransform::Compute(Vector2& childScale, Vector2* pivotAt, bool zeroOffset) const {
+Rect RectTransform::Compute(Vector2& childScale, Vector2* pivotAt, bool zeroOffset, Vector2* parentScale,
+                            const CanvasAbove* above) const {
     // The canvas object's rect is the whole canvas.
-    if (gameObject().GetComponent<Canvas>()) {
+    const bool isCanvas = above ? above->canvas && &above->canvas->gameObject() == &gameObject()
+                                : gameObject().GetComponent<Canvas>() != nullptr;
+    if (isCanvas) {
         childScale = Vector2(1, 1);
-        Rect r = CanvasRectAbove(gameObject());
+        Rect r = above ? Rect{0, 0, above->size.x, above->size.y} : CanvasRectAbove(gameObject());
         if (pivotAt) *pivotAt = Vector2(r.x + r.width * pivot.x, r.y + r.height * pivot.y);
+        RectTransform* p = parentScale ? parentRect() : nullptr;
+        if (p) p->Compute(*parentScale, nullptr, false);
         return r;
     }
     Rect parent;
@@ -45,7 +50,8 @@ Rect RectTransform::Compute(Vector2& childScale, Vector2* pivotAt, bool zeroOffs
     if (RectTransform* p = parentRect())
         parent = p->Compute(scale, nullptr, false);
     else
-        parent = CanvasRectAbove(gameObject());
+        parent = above ? Rect{0, 0, above->size.x, above->size.y} : CanvasRectAbove(gameObject());
+    if (parentScale) *parentScale = scale;
 
     const Vector3 ls = transform().localScale;
     const Vector2 offset = zeroOffset ? Vector2(0, 0) : anchoredPosition;
@@ -99,15 +105,20 @@ Rect Graphic::rect() const {
 bool PlaceAtWorldPoint(RectTransform& rt, const Vector3& world,
                        const std::function<Vector3(const Vector3&)>& project, Vector2 offset) {
     if (!project) return false;
-    Vector3 v = project(world);
+    return PlaceAtViewportPoint(rt, project(world), offset);
+}
+
+bool PlaceAtViewportPoint(RectTransform& rt, const Vector3& v, Vector2 offset) {
     if (!(v.z > 0) || !std::isfinite(v.x) || !std::isfinite(v.y)) return false;
-    Canvas* canvas = rt.gameObject().GetComponentInParent<Canvas>();
-    Vector2 sz = canvas ? canvas->size() : Canvas::ReferenceSize();
+    RectTransform::CanvasAbove above;
+    above.canvas = rt.gameObject().GetComponentInParent<Canvas>();
+    above.size = above.canvas ? above.canvas->size() : Canvas::ReferenceSize();
+    const Vector2 sz = above.size;
     Vector2 target(v.x * sz.x + offset.x, v.y * sz.y + offset.y);
-    // Where the pivot would sit with no offset, and the scale the offset is measured in.
+    // Where the pivot would sit with no offset, and the scale the offset is measured in (the one the
+    // parent rect hands down).
     Vector2 childScale, at, scale(1, 1);
-    rt.Compute(childScale, &at, true);
-    if (RectTransform* p = rt.parentRect()) p->Compute(scale, nullptr, false);
+    rt.Compute(childScale, &at, true, &scale, &above);
     rt.anchoredPosition = Vector2((target.x - at.x) / (scale.x != 0 ? scale.x : 1),
                                   (target.y - at.y) / (scale.y != 0 ? scale.y : 1));
     return true;

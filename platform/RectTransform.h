@@ -8,10 +8,12 @@
 #include <functional>
 
 #include "platform/Component.h"
-#include "platform/Tween.h"
 #include "platform/Math.h"
+#include "platform/Tween.h"
 
 namespace lanehop {
+
+class Canvas;
 
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
@@ -43,10 +45,16 @@ public:
     void Describe(Json& out) const override;
 
 private:
-    friend bool PlaceAtWorldPoint(RectTransform&, const Vector3&,
-                                  const std::function<Vector3(const Vector3&)>&, Vector2);
-    // This rect and the scale its children inherit; pivotAt is where the pivot lands.
-    Rect Compute(Vector2& childScale, Vector2* pivotAt, bool zeroOffset) const;
+    friend bool PlaceAtViewportPoint(RectTransform&, const Vector3&, Vector2);
+    // The canvas found up from this object (itself included), and its size.
+    struct CanvasAbove {
+        const Canvas* canvas = nullptr;
+        Vector2 size{0, 0};
+    };
+    // This rect and the scale its children inherit; pivotAt is where the pivot lands, parentScale the
+    // scale the parent rect passes down. above, when known, spares looking the canvas up again.
+    Rect Compute(Vector2& childScale, Vector2* pivotAt, bool zeroOffset, Vector2* parentScale = nullptr,
+                 const CanvasAbove* above = nullptr) const;
 };
 
 // The rect of any object: its RectTransform, else the canvas it hangs under (or the main canvas).
@@ -73,5 +81,7 @@ public:
 // camera). Returns false, leaving the widget as it was, when the point is behind the camera.
 bool PlaceAtWorldPoint(RectTransform& rt, const Vector3& world,
                        const std::function<Vector3(const Vector3&)>& project, Vector2 offset = Vector2(0, 0));
+// The same, for a point already projected to the viewport.
+bool PlaceAtViewportPoint(RectTransform& rt, const Vector3& viewport, Vector2 offset = Vector2(0, 0));
 
 }  // namespace lanehop

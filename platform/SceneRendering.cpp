@@ -84,12 +84,14 @@ Matrix4 Camera::projectionMatrix(float aspect) const {
 
 const Camera::Projection& Camera::ProjectionFor(float aspect) const {
     Projection& p = projection_;
+    const bool sameLens = p.valid && aspect == p.aspect && fieldOfView == p.fieldOfView &&
+                          orthographic == p.orthographic && orthographicSize == p.orthographicSize &&
+                          nearClipPlane == p.nearClip && farClipPlane == p.farClip;
+    if (sameLens && p.pose.Holds(transform())) return p;
     const Vector3 at = transform().position();
     const Quaternion turn = transform().rotation();
-    if (p.valid && aspect == p.aspect && at == p.position && turn == p.rotation &&
-        fieldOfView == p.fieldOfView && orthographic == p.orthographic &&
-        orthographicSize == p.orthographicSize && nearClipPlane == p.nearClip && farClipPlane == p.farClip)
-        return p;
+    p.pose.Keep(transform());
+    if (sameLens && at == p.position && turn == p.rotation) return p;
     p.valid = true;
     p.aspect = aspect;
     p.position = at;

@@ -6,6 +6,7 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Transform.h"
 
 namespace lanehop {
 
@@ -63,6 +64,7 @@ private:
         Quaternion rotation = QuaternionIdentity();
         Matrix4 clip{1};
         Quaternion inverse = QuaternionIdentity();
+        KeptPose pose;  // what position and rotation came from
     };
     const Projection& ProjectionFor(float aspect) const;
     mutable Projection projection_;

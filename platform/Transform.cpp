@@ -1,6 +1,7 @@
 #include "platform/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -178,6 +179,50 @@ void Transform::Rotate(const Vector3& e, bool worldSpace) {
 
 void Transform::LookAt(const Vector3& target, const Vector3& up) {
     SetRotation(LookRotation(target - position(), up));
+}
+
+namespace {
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+bool KeptPose::Holds(const Transform& t) const {
+    if (count_ == 0) return false;
+    const Transform* at = &t;
+    for (int i = 0; i < count_; ++i, at = at->parent()) {
+        const Link& l = links_[i];
+        if (at != l.transform || !SameBits(at->localPosition, l.position) ||
+            !SameBits(at->localRotation, l.rotation) || !SameBits(at->localScale, l.scale))
+            return false;
+    }
+    return at == nullptr;
+}
+
+void KeptPose::Keep(const Transform& t) {
+    count_ = 0;
+    hasPosition_ = hasRotation_ = false;
+    int n = 0;
+    for (const Transform* at = &t; at; at = at->parent()) {
+        if (n == kLinks) return;
+        links_[n++] = {at, at->localPosition, at->localRotation, at->localScale};
+    }
+    count_ = n;
+}
+
+Vector3 KeptPose::Position(const Transform& t) {
+    if (!Holds(t)) Keep(t);
+    if (!hasPosition_) position_ = t.position();
+    hasPosition_ = true;
+    return position_;
+}
+
+Quaternion KeptPose::Rotation(const Transform& t) {
+    if (!Holds(t)) Keep(t);
+    if (!hasRotation_) rotation_ = t.rotation();
+    hasRotation_ = true;
+    return rotation_;
 }
 
 }  // namespace lanehop

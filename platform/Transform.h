@@ -75,4 +75,32 @@ private:
     std::vector<Transform*> children_;
 };
 
+// A world pose remembered with the local values up the parents it came from. While every one of them
+// stands as it was (to the bit, with the same parents) the pose is the same, and comparing them costs
+// far less than the arithmetic for a deep object read many times between its moves.
+class KeptPose {
+public:
+    // Whether t and its parents stand exactly as they did at the last Keep(t).
+    bool Holds(const Transform& t) const;
+    // Remembers how t and its parents stand now (nothing when they are too deep to keep).
+    void Keep(const Transform& t);
+    // t.position() and t.rotation(), from the ones kept while it holds.
+    Vector3 Position(const Transform& t);
+    Quaternion Rotation(const Transform& t);
+
+private:
+    struct Link {
+        const Transform* transform = nullptr;  // compared, never followed
+        Vector3 position{0, 0, 0};
+        Quaternion rotation = QuaternionIdentity();
+        Vector3 scale{1, 1, 1};
+    };
+    static constexpr int kLinks = 8;
+    Link links_[kLinks];
+    int count_ = 0;  // 0: nothing kept
+    bool hasPosition_ = false, hasRotation_ = false;
+    Vector3 position_{0, 0, 0};
+    Quaternion rotation_ = QuaternionIdentity();
+};
+
 }  // namespace lanehop

@@ -324,5 +324,37 @@ TEST_F(UiTest, WorldPointsPlaceWidgets) {
     }
 }
 
+// The offset that puts a widget over its point is measured in the scale its parent rect hands down.
+TEST_F(UiTest, WorldPointsPlaceWidgetsUnderScaledParents) {
+    auto project = [](const Vector3& w) { return Vector3((w.x + 10) / 20, (w.y + 10) / 20, -w.z); };
+    const Vector3 world(5, -5, -2);
+    const Vector2 target(562.5f, 333.5f);  // where world lands on the 750 × 1334 canvas
+    struct Case {
+        const char* under;
+        Vector3 parentScale;
+    };
+    for (const Case& c : {Case{"the canvas", {1, 1, 1}}, Case{"a parent at twice the size", {2, 2, 1}},
+                          Case{"a parent squeezed and stretched", {0.5f, 3, 1}}}) {
+        GameObject& parent = Widget("Parent", Vector2(100, 200), Vector2(400, 300));
+        parent.transform().localScale = c.parentScale;
+        GameObject& bar = Widget("HpBar", Vector2(0, 0), Vector2(100, 10), &parent.transform());
+        auto& rt = *bar.GetComponent<RectTransform>();
+        rt.pivot = Vector2(0.5f, 0.5f);
+        ASSERT_TRUE(PlaceAtWorldPoint(rt, world, project)) << c.under;
+        Vector2 centre = rt.rect().center();
+        EXPECT_NEAR(centre.x, target.x, 0.01f) << c.under;
+        EXPECT_NEAR(centre.y, target.y, 0.01f) << c.under;
+        // An object that is a canvas itself lays out as the whole canvas: its offset still counts
+        // in its parent's scale.
+        GameObject& inner = Widget("Inner", Vector2(0, 0), Vector2(10, 10), &parent.transform());
+        inner.AddComponent<Canvas>();
+        auto& irt = *inner.GetComponent<RectTransform>();
+        irt.pivot = Vector2(0.5f, 0.5f);
+        ASSERT_TRUE(PlaceAtViewportPoint(irt, project(world))) << c.under;
+        EXPECT_NEAR(irt.anchoredPosition.x, (target.x - 375) / c.parentScale.x, 0.01f) << c.under;
+        EXPECT_NEAR(irt.anchoredPosition.y, (target.y - 667) / c.parentScale.y, 0.01f) << c.under;
+    }
+}
+
 }  // namespace
 }  // namespace lanehop
