@@ -249,7 +249,7 @@ void EnemyScript::Dodead() {
         rigitBody->velocity = Vector3(Random::Range(-2.5f, 2.5f), 0, Random::Range(2.5f, 5.0f));
     }
     Invoke("ShowDeadEff", 2);
-    gameObject().tag = "Untagged";
+    gameObject().SetTag("Untagged");
     if (bossFlg) {
         if (hpBar) hpBar->SetActive(false);
     } else {

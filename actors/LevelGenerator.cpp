@@ -143,7 +143,7 @@ bool LevelGenerator::LayOne(Pool* pool) {
     if (pf) pf->PlayTD();
     if (nextPlatformIsStart) {
         nextPlatformIsStart = false;
-        unit->name = "Start";
+        unit->SetName("Start");
     }
     Reposition(*unit);
     platformList.push_back(Ref<GameObject>(unit));

@@ -26,6 +26,8 @@ void Engine::Reset() {
     e.RemoveDestroyed();
     e.ClearBins();
     e.bins_.clear();
+    e.names_.clear();
+    e.tags_.clear();
     e.reuse_ = true;
     for (auto& t : e.tasks_)
         if (t.live) e.KillTask(t);
@@ -54,6 +56,8 @@ void Engine::Reset() {
 GameObject& Engine::CreateObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(std::move(name)));
     GameObject& go = *objects_.back();
+    go.order_ = nextObjectOrder_++;
+    Index(go);
     go.woken_ = buildDepth_ == 0;
     if (!go.woken_) pendingWake_.push_back(&go);
     if (parent) go.transform().SetParent(parent, false);
@@ -172,6 +176,7 @@ void Engine::Prebuild(std::string_view templateName, std::size_t count) {
         pendingWake_.resize(firstWake);
         InstanceRecord& r = *go.record_;
         for (std::size_t i = firstObject; i < objects_.size(); ++i) {
+            Unindex(*objects_[i]);
             objects_[i]->pendingDestroy_ = true;
             if (i == firstObject)
                 bin->idle.push_back(std::move(objects_[i]));
@@ -294,12 +299,15 @@ GameObject* Engine::Reuse(Bin& bin, const Vector3& position, const Quaternion& r
     objects_.push_back(std::move(held));
     for (auto& part : r.held)
         objects_.push_back(std::move(part));
+    for (std::size_t i = objects_.size() - r.parts.size(); i < objects_.size(); ++i)
+        objects_[i]->order_ = nextObjectOrder_++;
     r.held.clear();
     for (std::size_t i = 0; i < r.parts.size(); ++i) {
         const InstanceRecord::Part& part = r.parts[i];
         GameObject& go = *part.object;
-        go.name = part.name;
-        go.tag = part.tag;
+        go.name_ = part.name;
+        go.tag_ = part.tag;
+        Index(go);
         go.layer = part.layer;
         go.activeSelf_ = part.active;
         const bool parentActive =
@@ -361,21 +369,99 @@ void Engine::Destroy(Component& c) {
     anyDestroyed_ = freePending_ = true;
 }
 
+// ---------------------------------------------------------------- look-ups by name and tag
+
+namespace {
+constexpr std::string_view kUntagged = "Untagged";  // most objects: not worth a list
+constexpr std::size_t kSpareSlots = 1024;           // emptied slots kept before a prune
+
+bool Findable(const GameObject& go) {
+    return go.activeInHierarchy() && !go.destroyed();
+}
+}  // namespace
+
+LookupSlot* Engine::Enter(Lookup& lookup, std::string_view key, GameObject& go) {
+    auto it = lookup.find(key);
+    if (it == lookup.end()) it = lookup.emplace(std::string(key), LookupSlot{}).first;
+    auto& v = it->second.objects;
+    // Nearly always the newest object: the end of the list.
+    if (v.empty() || v.back()->order_ < go.order_)
+        v.push_back(&go);
+    else
+        v.insert(std::lower_bound(v.begin(), v.end(), go.order_,
+                                  [](const GameObject* x, std::uint64_t o) { return x->order_ < o; }),
+                 &go);
+    return &it->second;
+}
+
+void Engine::Leave(LookupSlot* slot, GameObject& go) {
+    if (!slot) return;
+    auto& v = slot->objects;
+    auto at = std::lower_bound(v.begin(), v.end(), go.order_,
+                               [](const GameObject* x, std::uint64_t o) { return x->order_ < o; });
+    if (at != v.end() && *at == &go) v.erase(at);
+}
+
+void Engine::Index(GameObject& go) {
+    go.indexed_ = true;
+    go.nameSlot_ = Enter(names_, go.name_, go);
+    go.tagSlot_ = go.tag_ == kUntagged ? nullptr : Enter(tags_, go.tag_, go);
+}
+
+void Engine::Unindex(GameObject& go) {
+    if (!go.indexed_) return;
+    Leave(go.nameSlot_, go);
+    Leave(go.tagSlot_, go);
+    go.nameSlot_ = go.tagSlot_ = nullptr;
+    go.indexed_ = false;
+}
+
+void Engine::Relabel(GameObject& go, bool tag, std::string_view value) {
+    LookupSlot*& slot = tag ? go.tagSlot_ : go.nameSlot_;
+    std::string& label = tag ? go.tag_ : go.name_;
+    Leave(slot, go);
+    slot = nullptr;
+    label.assign(value);  // value may be a view of another object's name: it is read before that changes
+    if (go.indexed_ && !(tag && label == kUntagged)) slot = Enter(tag ? tags_ : names_, label, go);
+}
+
+void Engine::PruneLookups() {
+    for (Lookup* lookup : {&names_, &tags_})
+        if (lookup->size() > objects_.size() + kSpareSlots)
+            std::erase_if(*lookup, [](const auto& entry) { return entry.second.objects.empty(); });
+}
+
 GameObject* Engine::Find(std::string_view name) const {
-    for (auto& go : objects_)
-        if (go->activeInHierarchy_ && !go->pendingDestroy_ && go->name == name) return go.get();
+    auto it = names_.find(name);
+    if (it == names_.end()) return nullptr;
+    for (GameObject* go : it->second.objects)
+        if (Findable(*go)) return go;
     return nullptr;
 }
 
 GameObject* Engine::FindWithTag(std::string_view tag) const {
-    for (auto& go : objects_)
-        if (go->activeInHierarchy_ && !go->pendingDestroy_ && go->tag == tag) return go.get();
+    if (tag == kUntagged) {
+        for (auto& go : objects_)
+            if (Findable(*go) && go->tag_ == tag) return go.get();
+        return nullptr;
+    }
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return nullptr;
+    for (GameObject* go : it->second.objects)
+        if (Findable(*go)) return go;
     return nullptr;
 }
 
 void Engine::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
-    for (auto& go : objects_)
-        if (go->activeInHierarchy_ && !go->pendingDestroy_ && go->tag == tag) out.push_back(go.get());
+    if (tag == kUntagged) {
+        for (auto& go : objects_)
+            if (Findable(*go) && go->tag_ == tag) out.push_back(go.get());
+        return;
+    }
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return;
+    for (GameObject* go : it->second.objects)
+        if (Findable(*go)) out.push_back(go);
 }
 
 Component* Engine::FindComponentByTypeName(std::string_view typeName) const {
@@ -622,6 +708,7 @@ void Engine::FreeObjects() {
         l.items.erase(std::remove_if(l.items.begin(), l.items.end(), gone), l.items.end());
     for (auto& go : objects_) {
         if (go->pendingDestroy_) {
+            Unindex(*go);
             Transform* p = go->transform().parent();
             if (p && !p->gameObject().pendingDestroy_) p->DetachChild(&go->transform());
         } else {
@@ -645,6 +732,7 @@ void Engine::FreeObjects() {
     objects_.erase(
         std::remove_if(objects_.begin(), objects_.end(), [](auto& go) { return !go || go->pendingDestroy_; }),
         objects_.end());
+    PruneLookups();
 }
 
 // ---------------------------------------------------------------- templates and scenes
