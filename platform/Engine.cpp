@@ -891,13 +891,15 @@ void Engine::RunFixedSteps(float scaledDt) {
 // ---------------------------------------------------------------- scheduled calls
 
 void Engine::Schedule(Component& c, std::string_view op, float delay) {
-    invocations_.push_back({&c, std::string(op), Time::time + std::max(0.0f, delay), invokeSeq_++});
+    auto name = opNames_.find(op);
+    if (name == opNames_.end()) name = opNames_.emplace(op).first;
+    invocations_.push_back({&c, &*name, Time::time + std::max(0.0f, delay), invokeSeq_++});
 }
 
 void Engine::Cancel(Component& c, std::string_view op) {
-    std::erase_if(invocations_, [&](const Invocation& i) { return i.target == &c && i.op == op; });
+    std::erase_if(invocations_, [&](const Invocation& i) { return i.target == &c && *i.op == op; });
     for (auto& i : dueScratch_)
-        if (i.target == &c && i.op == op) i.target = nullptr;
+        if (i.target == &c && *i.op == op) i.target = nullptr;
 }
 
 void Engine::CancelAll(Component& c) {
@@ -908,7 +910,7 @@ void Engine::CancelAll(Component& c) {
 
 bool Engine::IsScheduled(const Component& c, std::string_view op) const {
     for (auto& i : invocations_)
-        if (i.target == &c && i.op == op) return true;
+        if (i.target == &c && *i.op == op) return true;
     return false;
 }
 
@@ -932,8 +934,8 @@ void Engine::RunScheduled() {
         Component* c = dueScratch_[i].target;
         // A call due on an inactive object is dropped, as its object no longer takes part in the game.
         if (!c || c->destroyed_ || !c->owner_->activeInHierarchy_ || c->owner_->pendingDestroy_) continue;
-        if (!c->CallOperation(dueScratch_[i].op, NoArgs(), result, error))
-            LogError("scheduled call {}.{}: {}", c->TypeName(), dueScratch_[i].op, error);
+        if (!c->CallOperation(*dueScratch_[i].op, NoArgs(), result, error))
+            LogError("scheduled call {}.{}: {}", c->TypeName(), *dueScratch_[i].op, error);
     }
     dueScratch_.clear();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -288,13 +289,16 @@ private:
 
     struct Invocation {
         Component* target;
-        std::string op;
+        const std::string* op;  // one of opNames_
         double due;
         std::uint64_t seq;
     };
     std::vector<Invocation> invocations_;
     std::vector<Invocation> dueScratch_;
     std::uint64_t invokeSeq_ = 0;
+    // Every name ever scheduled, kept: a name past a string's own small storage is copied once, not
+    // at every call.
+    std::set<std::string, std::less<>> opNames_;
 
     std::deque<RoutineTask> tasks_;
     std::vector<std::uint32_t> freeTasks_;
