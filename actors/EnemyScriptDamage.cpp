@@ -309,7 +309,8 @@ void EnemyScript::CheackDropItem() {
     }
     if (GameObject* drop = Instantiate(s->dropMaterial, transform().position(), QuaternionIdentity())) {
         std::string error;
-        drop->SendMessage("InstanceDropITem", Json::array({0}), error);
+        static Json args;
+        drop->SendMessage("InstanceDropITem", KeptArgs(args, 0), error);
     }
 }
 
