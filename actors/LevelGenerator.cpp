@@ -215,7 +215,8 @@ GameObject* LevelGenerator::PlatformAt(int beatIndex) const {
 
 void LevelGenerator::PlayMusicFromBeat(int beat) {
     clock.PlayFromBeat(beat);
-    BattleLinks::Call(MusicManager(), "PlayMusicFromBeat", Json::array({beat < 1 ? 1 : beat}));
+    static Json args;
+    BattleLinks::Call(MusicManager(), "PlayMusicFromBeat", KeptArgs(args, beat < 1 ? 1 : beat));
 }
 
 void LevelGenerator::StopTrack() {

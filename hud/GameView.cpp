@@ -67,6 +67,11 @@ bool GameView::Seen(int tutorial) {
 // ---------------------------------------------------------------- lifecycle
 
 void GameView::Start() {
+    // Room for any pick-up's record and text ahead, so a pick-up in the battle allocates nothing.
+    plateRecord_.reserve(32);
+    plateText_.reserve(256);
+    plateIcon_.reserve(32);
+    if (Text* t = GetMaterialInfoText.get()) t->text.reserve(256);
     // Damage numbers and HP bars are widgets: their pools hand them out under the world canvas.
     if (SettingManerger* s = setting.get()) {
         PoolManerger* pm = s->Pool.get();

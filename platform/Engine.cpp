@@ -382,7 +382,10 @@ bool Findable(const GameObject& go) {
 
 LookupSlot* Engine::Enter(Lookup& lookup, std::string_view key, GameObject& go) {
     auto it = lookup.find(key);
-    if (it == lookup.end()) it = lookup.emplace(std::string(key), LookupSlot{}).first;
+    if (it == lookup.end()) {
+        it = lookup.emplace(std::string(key), LookupSlot{}).first;
+        it->second.objects.reserve(16);  // room for the instances of a template, so reuse allocates nothing
+    }
     auto& v = it->second.objects;
     // Nearly always the newest object: the end of the list.
     if (v.empty() || v.back()->order_ < go.order_)
@@ -473,6 +476,7 @@ Component* Engine::FindComponentByTypeName(std::string_view typeName) const {
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::ComponentAdded(Component& c) {
+    c.Ops();  // its type's operations are listed now, as the scene is built, not at a first call in play
     c.order_ = nextOrder_++;
     components_.push_back(&c);
     for (TypeList& l : typeLists_)
