@@ -12,6 +12,14 @@ namespace {
 Engine* g_engine = nullptr;
 }  // namespace
 
+// Room ahead for what a busy battle keeps in these lists, so their growth is not paid in play.
+Engine::Engine() {
+    invocations_.reserve(256);
+    dueScratch_.reserve(256);
+    delayedDestroys_.reserve(128);
+    freeTasks_.reserve(256);
+}
+
 Engine& Engine::Get() {
     if (!g_engine) g_engine = new Engine();
     return *g_engine;
@@ -476,7 +484,12 @@ Component* Engine::FindComponentByTypeName(std::string_view typeName) const {
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::ComponentAdded(Component& c) {
-    c.Ops();  // its type's operations are listed now, as the scene is built, not at a first call in play
+    // Its type's operations are listed now, as the scene is built, not at a first call in play; so
+    // are their names among those a scheduled call may take.
+    const Operations& ops = c.Ops();
+    if (namedOps_.insert(&ops).second)
+        for (std::string& name : ops.Names())
+            if (opNames_.find(name) == opNames_.end()) opNames_.insert(std::move(name));
     c.order_ = nextOrder_++;
     components_.push_back(&c);
     for (TypeList& l : typeLists_)

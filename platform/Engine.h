@@ -188,7 +188,7 @@ public:
     void ComponentEnabledChanged(Component& c);
 
 private:
-    Engine() = default;
+    Engine();
     void RemoveDestroyed();
     void DestroyNow(GameObject& go);
     void MarkDestroyed(GameObject& go);
@@ -299,6 +299,7 @@ private:
     // Every name ever scheduled, kept: a name past a string's own small storage is copied once, not
     // at every call.
     std::set<std::string, std::less<>> opNames_;
+    std::set<const Operations*> namedOps_;  // the tables whose names opNames_ already holds
 
     std::deque<RoutineTask> tasks_;
     std::vector<std::uint32_t> freeTasks_;
