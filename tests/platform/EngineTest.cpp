@@ -40,6 +40,7 @@ public:
     void OnDisable() override { g_log.push_back(tag + ".OnDisable"); }
     void OnDestroy() override { g_log.push_back(tag + ".OnDestroy"); }
     void Ping() { g_log.push_back(tag + ".Ping"); }
+    void PingAfterAVeryLongWait() { g_log.push_back(tag + ".PingAfterAVeryLongWait"); }
     Routine Waits(WaitKind kind, float s) {
         for (;;) {
             switch (kind) {
@@ -62,7 +63,10 @@ public:
             g_log.push_back(tag + ".routine");
         }
     }
-    static void Register(Operations& ops) { ops.Add("Ping", &Recorder::Ping); }
+    static void Register(Operations& ops) {
+        ops.Add("Ping", &Recorder::Ping);
+        ops.Add("PingAfterAVeryLongWait", &Recorder::PingAfterAVeryLongWait);
+    }
 };
 
 // A component with no callbacks of its own, and one that also has an interface.
@@ -276,6 +280,21 @@ TEST_F(EngineTest, CancelInvokeAndIndependentSchedules) {
     for (int i = 0; i < 10; ++i)
         e.Frame(0.02);
     EXPECT_EQ(Count("r.Ping"), 1);
+}
+
+TEST_F(EngineTest, ScheduledCallsOfLongNamesAreCancelledByName) {
+    auto& r = e.CreateObject("a").AddComponent<Recorder>();
+    r.Invoke("PingAfterAVeryLongWait", 0.05f);
+    r.Invoke("Ping", 0.05f);
+    EXPECT_TRUE(r.IsInvoking("PingAfterAVeryLongWait"));
+    r.CancelInvoke("PingAfterAVeryLongWait");
+    EXPECT_FALSE(r.IsInvoking("PingAfterAVeryLongWait"));
+    EXPECT_TRUE(r.IsInvoking("Ping"));
+    r.Invoke("PingAfterAVeryLongWait", 0.05f);
+    for (int i = 0; i < 6; ++i)
+        e.Frame(0.02);
+    EXPECT_EQ(Count("r.Ping"), 1);
+    EXPECT_EQ(Count("r.PingAfterAVeryLongWait"), 1);
 }
 
 TEST_F(EngineTest, RoutineOfDestroyedOrDisabledComponentNeverResumes) {
