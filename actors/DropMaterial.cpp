@@ -106,14 +106,11 @@ void DropMaterial::GetMaterialEff() {
     // The arguments are kept from call to call: numbers written over numbers cost no allocation.
     static Json args = Json::array({0, Json::array()});
     args[0] = tmpDataIndex;
-    Json& record = args[1];
-    if (record.size() != itemData.size()) record = Json::array();
-    for (std::size_t i = 0; i < itemData.size(); ++i) {
-        if (i < record.size())
-            record[i] = itemData[i];
-        else
-            record.push_back(itemData[i]);
-    }
+    // Sized in place: records of another kind have another length, and the array keeps its room.
+    auto& record = args[1].get_ref<Json::array_t&>();
+    record.resize(itemData.size());
+    for (std::size_t i = 0; i < itemData.size(); ++i)
+        record[i] = itemData[i];
     BattleLinks::GameView(setting.get(), "GetMaterial", args);
 }
 

@@ -249,7 +249,7 @@ void EnemyScript::Dodead() {
         rigitBody->velocity = Vector3(Random::Range(-2.5f, 2.5f), 0, Random::Range(2.5f, 5.0f));
     }
     Invoke("ShowDeadEff", 2);
-    gameObject().tag = "Untagged";
+    gameObject().SetTag("Untagged");
     if (bossFlg) {
         if (hpBar) hpBar->SetActive(false);
     } else {
@@ -309,7 +309,8 @@ void EnemyScript::CheackDropItem() {
     }
     if (GameObject* drop = Instantiate(s->dropMaterial, transform().position(), QuaternionIdentity())) {
         std::string error;
-        drop->SendMessage("InstanceDropITem", Json::array({0}), error);
+        static Json args;
+        drop->SendMessage("InstanceDropITem", KeptArgs(args, 0), error);
     }
 }
 

@@ -143,7 +143,7 @@ bool LevelGenerator::LayOne(Pool* pool) {
     if (pf) pf->PlayTD();
     if (nextPlatformIsStart) {
         nextPlatformIsStart = false;
-        unit->name = "Start";
+        unit->SetName("Start");
     }
     Reposition(*unit);
     platformList.push_back(Ref<GameObject>(unit));
@@ -215,7 +215,8 @@ GameObject* LevelGenerator::PlatformAt(int beatIndex) const {
 
 void LevelGenerator::PlayMusicFromBeat(int beat) {
     clock.PlayFromBeat(beat);
-    BattleLinks::Call(MusicManager(), "PlayMusicFromBeat", Json::array({beat < 1 ? 1 : beat}));
+    static Json args;
+    BattleLinks::Call(MusicManager(), "PlayMusicFromBeat", KeptArgs(args, beat < 1 ? 1 : beat));
 }
 
 void LevelGenerator::StopTrack() {

@@ -92,7 +92,7 @@ void PlayerScript::SetupDefence() {
     if (!mikiriCollider) {
         // A heroine placed without her near-miss volume still gets one: it is what her sidestep is for.
         GameObject& m = Engine::Get().CreateObject("MikiriCollider");
-        m.tag = "Mikiri";  // never "Player": enemy shots would burst on it
+        m.SetTag("Mikiri");  // never "Player": enemy shots would burst on it
         m.layer = gameObject().layer;
         m.transform().SetPosition(transform().position());
         auto& box = m.AddComponent<BoxCollider>();

@@ -59,7 +59,7 @@ void Pool::ReturnItem(GameObject* item) {
     if (!item) return;
     for (const Ref<GameObject>& r : poolQueue)
         if (r.get() == item) return;  // already idle
-    item->name = itemPrefab;
+    item->SetName(itemPrefab);
     poolQueue.push_back(Ref<GameObject>(item));
 }
 

@@ -59,7 +59,7 @@ double Ms(Clock::duration d) {
 void BuildBattle() {
     Engine& e = Engine::Get();
     GameObject& cam = e.CreateObject("Main Camera");
-    cam.tag = "MainCamera";
+    cam.SetTag("MainCamera");
     cam.transform().localPosition = Vector3(0, 5.5f, -9);
     cam.transform().SetEulerAngles(Vector3(12, 0, 0));
     cam.AddComponent<Camera>();

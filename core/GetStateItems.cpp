@@ -24,9 +24,9 @@ int ParkSlots() {
 }
 
 // An unreadable record is reported once per key and text, not at every list rebuild.
-void WarnOnce(const std::string& key, std::string_view text, std::string_view why) {
+void WarnOnce(std::string_view key, std::string_view text, std::string_view why) {
     static std::unordered_set<std::size_t> seen;
-    std::string id = key;
+    std::string id(key);
     id.push_back('\0');
     id.append(text.substr(0, 256));
     if (!seen.insert(std::hash<std::string>{}(id)).second) return;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/Log.h"
 
@@ -126,7 +127,8 @@ constexpr bool CatalogInEnumOrder() {
 }
 static_assert(CatalogInEnumOrder(), "the catalog lists every Key once, in enum order");
 
-void AppendNumber(std::string& out, int n) {
+template <typename Out>
+void AppendNumber(Out& out, int n) {
     char buf[16];
     int len = 0;
     unsigned u = n < 0 ? 0u - unsigned(n) : unsigned(n);
@@ -160,9 +162,10 @@ const KeyInfo& StoredKeys::Info(Key key) {
     return i < std::size(kCatalog) ? kCatalog[i] : kCatalog[0];
 }
 
-std::string StoredKeys::Name(Key key, int a, int b) {
-    std::string_view p = Info(key).pattern;
-    std::string out;  // most names fit in the string itself: no reserve, no heap
+namespace {
+template <typename Out>
+void WriteName(Out& out, Key key, int a, int b) {
+    std::string_view p = StoredKeys::Info(key).pattern;
     int used = 0;
     for (std::size_t i = 0; i < p.size(); ++i) {
         if (p[i] == '{' && i + 1 < p.size() && p[i + 1] == '}') {
@@ -172,7 +175,34 @@ std::string StoredKeys::Name(Key key, int a, int b) {
             out.push_back(p[i]);
         }
     }
+}
+
+// A key's own room for its name.
+struct Room {
+    char* at;
+    std::size_t size, capacity;
+    bool overflow;
+    void push_back(char c) {
+        if (size < capacity)
+            at[size++] = c;
+        else
+            overflow = true;
+    }
+};
+}  // namespace
+
+std::string StoredKeys::Name(Key key, int a, int b) {
+    std::string out;
+    WriteName(out, key, a, b);
     return out;
+}
+
+StoredKey::StoredKey(Key key, int a, int b) : key_(key) {
+    Room room{name_, 0, sizeof name_, false};
+    WriteName(room, key, a, b);
+    length_ = std::uint8_t(room.size);
+    if (room.overflow)
+        LogError("stored key name \"{}…\" is longer than {} characters: cut", name(), sizeof name_);
 }
 
 void StoredKeys::WriteNewGameValues() {
@@ -193,34 +223,34 @@ void StoredKeys::WriteNewGameValues() {
 int StoredKey::GetInt() const {
     const KeyInfo& k = StoredKeys::Info(key_);
     if (k.type != KeyType::Int) WarnType(*this, KeyType::Int);
-    return StoredSettings::GetInt(name_, int(k.absentNumber));
+    return StoredSettings::GetInt(name(), int(k.absentNumber));
 }
 
 float StoredKey::GetFloat() const {
     const KeyInfo& k = StoredKeys::Info(key_);
     if (k.type != KeyType::Float) WarnType(*this, KeyType::Float);
-    return StoredSettings::GetFloat(name_, float(k.absentNumber));
+    return StoredSettings::GetFloat(name(), float(k.absentNumber));
 }
 
 std::string StoredKey::GetString() const {
     const KeyInfo& k = StoredKeys::Info(key_);
     if (k.type != KeyType::String) WarnType(*this, KeyType::String);
-    return StoredSettings::GetString(name_, k.absentText);
+    return StoredSettings::GetString(name(), k.absentText);
 }
 
 void StoredKey::SetInt(int value) const {
     if (StoredKeys::Info(key_).type != KeyType::Int) WarnType(*this, KeyType::Int);
-    StoredSettings::SetInt(name_, value);
+    StoredSettings::SetInt(name(), value);
 }
 
 void StoredKey::SetFloat(float value) const {
     if (StoredKeys::Info(key_).type != KeyType::Float) WarnType(*this, KeyType::Float);
-    StoredSettings::SetFloat(name_, value);
+    StoredSettings::SetFloat(name(), value);
 }
 
 void StoredKey::SetString(std::string_view value) const {
     if (StoredKeys::Info(key_).type != KeyType::String) WarnType(*this, KeyType::String);
-    StoredSettings::SetString(name_, value);
+    StoredSettings::SetString(name(), value);
 }
 
 int StoredKey::AddInt(int delta) const {

@@ -134,15 +134,16 @@ public:
 // A key with its numbers, read and written with the catalog's type and absent value.
 class StoredKey {
 public:
-    explicit StoredKey(Key key, int a = 0, int b = 0) : key_(key), name_(StoredKeys::Name(key, a, b)) {}
+    // Its name is kept in the key itself: making one, as the game does all the time, costs no allocation.
+    explicit StoredKey(Key key, int a = 0, int b = 0);
 
-    const std::string& name() const { return name_; }
+    std::string_view name() const { return {name_, length_}; }
     Key key() const { return key_; }
 
-    bool Has() const { return StoredSettings::HasKey(name_); }
-    void Delete() const { StoredSettings::DeleteKey(name_); }
+    bool Has() const { return StoredSettings::HasKey(name()); }
+    void Delete() const { StoredSettings::DeleteKey(name()); }
     int GetInt() const;
-    int GetInt(int absent) const { return StoredSettings::GetInt(name_, absent); }
+    int GetInt(int absent) const { return StoredSettings::GetInt(name(), absent); }
     float GetFloat() const;
     std::string GetString() const;
     void SetInt(int value) const;
@@ -153,7 +154,8 @@ public:
 
 private:
     Key key_;
-    std::string name_;
+    char name_[48];  // the longest pattern with two numbers of ten digits and signs fits
+    std::uint8_t length_ = 0;
 };
 
 }  // namespace lanehop

@@ -67,6 +67,11 @@ bool GameView::Seen(int tutorial) {
 // ---------------------------------------------------------------- lifecycle
 
 void GameView::Start() {
+    // Room for any pick-up's record and text ahead, so a pick-up in the battle allocates nothing.
+    plateRecord_.reserve(32);
+    plateText_.reserve(256);
+    plateIcon_.reserve(32);
+    if (Text* t = GetMaterialInfoText.get()) t->text.reserve(256);
     // Damage numbers and HP bars are widgets: their pools hand them out under the world canvas.
     if (SettingManerger* s = setting.get()) {
         PoolManerger* pm = s->Pool.get();
@@ -490,20 +495,33 @@ void GameView::Register(Operations& ops) {
             call, std::make_index_sequence<4>{});
     });
     // The record comes as an array of 15 or 17 integers.
+    // The record is read where it lies in the arguments, into a list the view keeps.
     ops.AddRaw("GetMaterial", [](Component* self, OpCall& call) {
-        return detail::InvokeWith<int, Json>(
-            [self, &call](int dataIndex, const Json& record) {
-                std::vector<std::int64_t> values;
-                if (!record.is_array()) {
-                    LogWarn("GetMaterial: the record is not an array");
-                    return;
-                }
-                for (const Json& v : record)
-                    values.push_back(v.is_number_integer() ? v.get<std::int64_t>() : 0);
-                static_cast<GameView*>(self)->GetMaterial(dataIndex, values);
-                (void)call;
-            },
-            call, std::make_index_sequence<2>{});
+        if (!call.args.is_array() || call.args.size() != 2) {
+            call.error =
+                "expects 2 argument(s), got " + std::to_string(call.args.is_array() ? call.args.size() : 0);
+            return false;
+        }
+        int dataIndex = 0;
+        std::string err;
+        if (!detail::ArgFrom(call.args[0], dataIndex, err)) {
+            call.error = "argument 1 " + err;
+            return false;
+        }
+        const Json& record = call.args[1];
+        if (!record.is_array()) {
+            LogWarn("GetMaterial: the record is not an array");
+            call.result = nullptr;
+            return true;
+        }
+        auto* view = static_cast<GameView*>(self);
+        std::vector<std::int64_t>& values = view->plateRecord_;
+        values.clear();
+        for (const Json& v : record)
+            values.push_back(v.is_number_integer() ? v.get<std::int64_t>() : 0);
+        view->GetMaterial(dataIndex, values);
+        call.result = nullptr;
+        return true;
     });
 }
 

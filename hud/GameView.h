@@ -139,6 +139,11 @@ private:
     Routine EmargencyTime();
     void CallFirstDueTutorial();
     void ShowPlate(const std::string& text, const std::string& icon);
+    void MaterialTextInto(std::string& out, int dataIndex, const std::vector<std::int64_t>& record) const;
+    // The pick-up plate's text and icon name, and the record read from the call: kept from one
+    // pick-up to the next.
+    std::string plateText_, plateIcon_;
+    std::vector<std::int64_t> plateRecord_;
     void SoundPlay(int id);
     static bool Seen(int tutorial);
     static void SetShown(const Ref<GameObject>& go, bool shown);

@@ -1,4 +1,5 @@
 // The floating damage numbers and the pick-up plate of the battle HUD.
+#include <charconv>
 #include <string>
 
 #include "battle/GenericPool.h"
@@ -66,14 +67,28 @@ void GameView::ShowDamageText(std::int64_t num, const Vector3& position, int tex
 }
 
 std::string GameView::MaterialText(int dataIndex, const std::vector<std::int64_t>& r) const {
+    std::string text;
+    MaterialTextInto(text, dataIndex, r);
+    return text;
+}
+
+// Written piece by piece into out, so a kept buffer takes a pick-up's text without allocating.
+void GameView::MaterialTextInto(std::string& out, int dataIndex, const std::vector<std::int64_t>& r) const {
     const bool kept = dataIndex != -1;
     const std::int64_t id = At(r, kRecID);
     const std::int64_t atk = At(r, kRecATK);
+    auto number = [&out](std::int64_t n) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    };
     if (atk == kKyoukaToolATK) {
-        if (id < 0 || id > 2) return "";
-        return Tag(colorString, id + 2) + "改造ツールLv" + std::to_string(id + 1) + "</color>を手に入れた！";
+        if (id < 0 || id > 2) return;
+        out.append(Tag(colorString, id + 2)).append("改造ツールLv");
+        number(id + 1);
+        out.append("</color>を手に入れた！");
+        return;
     }
-    std::string name;
+    std::string_view name;
     std::int64_t rearty = 0, level = 0;
     const char* refusal = "";
     if (atk == kSkillPickUpATK) {
@@ -87,9 +102,11 @@ std::string GameView::MaterialText(int dataIndex, const std::vector<std::int64_t
         name = ItemData::ItemNameJp[int(id)];
         refusal = "<color=#ff0000>これ以上装備品を持てません！</color>\n";
     }
-    std::string item = Tag(colorString, rearty) + "Lv." + std::to_string(level) + " " + name;
-    if (kept) return item + "</color>を手に入れた！";
-    return refusal + item + "</color>を手に入れることはできなかった!";
+    if (!kept) out.append(refusal);
+    out.append(Tag(colorString, rearty)).append("Lv.");
+    number(level);
+    out.append(" ").append(name);
+    out.append(kept ? "</color>を手に入れた！" : "</color>を手に入れることはできなかった!");
 }
 
 void GameView::ShowPlate(const std::string& text, const std::string& icon) {
@@ -97,7 +114,8 @@ void GameView::ShowPlate(const std::string& text, const std::string& icon) {
         plate->gameObject().SetActive(true);
         plate->Restart();
     }
-    SetText(GetMaterialInfoText, text);
+    // Copied, not handed over: the label's own buffer is reused from one pick-up to the next.
+    if (Text* t = GetMaterialInfoText.get()) t->text = text;
     if (Image* img = getItemIcon.get()) img->sprite = icon;
     // A new pick-up during the closing half second keeps the plate up.
     CancelInvoke("HideMaterialGetInfoPlate");
@@ -108,17 +126,23 @@ void GameView::ShowPlate(const std::string& text, const std::string& icon) {
 void GameView::GetMaterial(int dataIndex, const std::vector<std::int64_t>& r) {
     const std::int64_t id = At(r, kRecID);
     const std::int64_t atk = At(r, kRecATK);
-    std::string icon;
+    plateIcon_.clear();
     std::int64_t rearty = At(r, kRecRearty);
     SettingManerger* s = setting.get();
     if (atk == kKyoukaToolATK) {
-        if (s && id >= 0 && id <= 2) icon = SettingManerger::Entry(s->kyoukaToolSprite, int(id));
+        if (s && id >= 0 && id <= 2) plateIcon_ = SettingManerger::Entry(s->kyoukaToolSprite, int(id));
     } else if (atk == kSkillPickUpATK) {
         rearty = At(r, 14);  // a skill record keeps its rarity further on
     } else if (id >= 0 && id < ItemData::ItemDatas.rows()) {
-        icon = "ItemIcon" + std::to_string(ItemData::ItemDatas(int(id), kItemIcon));
+        char digits[24];
+        plateIcon_.append("ItemIcon")
+            .append(
+                digits,
+                std::to_chars(digits, digits + sizeof digits, ItemData::ItemDatas(int(id), kItemIcon)).ptr);
     }
-    ShowPlate(MaterialText(dataIndex, r), icon);
+    plateText_.clear();
+    MaterialTextInto(plateText_, dataIndex, r);
+    ShowPlate(plateText_, plateIcon_);
     SoundPlay(rearty > 3 ? 8 : 7);
 }
 

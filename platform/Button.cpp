@@ -12,7 +12,7 @@ Button& Button::AddCall(GameObject* target, std::string operation, Json argument
 
 void Button::Press() {
     if (!interactable || !isActiveAndEnabled()) return;
-    CallUiEntries(onClick, nullptr, "button \"" + gameObject().name + "\" on click");
+    CallUiEntries(onClick, nullptr, "button", gameObject(), "on click");
 }
 
 void Button::Register(Operations& ops) {

@@ -12,6 +12,14 @@ namespace {
 Engine* g_engine = nullptr;
 }  // namespace
 
+// Room ahead for what a busy battle keeps in these lists, so their growth is not paid in play.
+Engine::Engine() {
+    invocations_.reserve(256);
+    dueScratch_.reserve(256);
+    delayedDestroys_.reserve(128);
+    freeTasks_.reserve(256);
+}
+
 Engine& Engine::Get() {
     if (!g_engine) g_engine = new Engine();
     return *g_engine;
@@ -26,6 +34,8 @@ void Engine::Reset() {
     e.RemoveDestroyed();
     e.ClearBins();
     e.bins_.clear();
+    e.names_.clear();
+    e.tags_.clear();
     e.reuse_ = true;
     for (auto& t : e.tasks_)
         if (t.live) e.KillTask(t);
@@ -54,6 +64,8 @@ void Engine::Reset() {
 GameObject& Engine::CreateObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(std::move(name)));
     GameObject& go = *objects_.back();
+    go.order_ = nextObjectOrder_++;
+    Index(go);
     go.woken_ = buildDepth_ == 0;
     if (!go.woken_) pendingWake_.push_back(&go);
     if (parent) go.transform().SetParent(parent, false);
@@ -172,6 +184,7 @@ void Engine::Prebuild(std::string_view templateName, std::size_t count) {
         pendingWake_.resize(firstWake);
         InstanceRecord& r = *go.record_;
         for (std::size_t i = firstObject; i < objects_.size(); ++i) {
+            Unindex(*objects_[i]);
             objects_[i]->pendingDestroy_ = true;
             if (i == firstObject)
                 bin->idle.push_back(std::move(objects_[i]));
@@ -294,12 +307,15 @@ GameObject* Engine::Reuse(Bin& bin, const Vector3& position, const Quaternion& r
     objects_.push_back(std::move(held));
     for (auto& part : r.held)
         objects_.push_back(std::move(part));
+    for (std::size_t i = objects_.size() - r.parts.size(); i < objects_.size(); ++i)
+        objects_[i]->order_ = nextObjectOrder_++;
     r.held.clear();
     for (std::size_t i = 0; i < r.parts.size(); ++i) {
         const InstanceRecord::Part& part = r.parts[i];
         GameObject& go = *part.object;
-        go.name = part.name;
-        go.tag = part.tag;
+        go.name_ = part.name;
+        go.tag_ = part.tag;
+        Index(go);
         go.layer = part.layer;
         go.activeSelf_ = part.active;
         const bool parentActive =
@@ -361,21 +377,102 @@ void Engine::Destroy(Component& c) {
     anyDestroyed_ = freePending_ = true;
 }
 
+// ---------------------------------------------------------------- look-ups by name and tag
+
+namespace {
+constexpr std::string_view kUntagged = "Untagged";  // most objects: not worth a list
+constexpr std::size_t kSpareSlots = 1024;           // emptied slots kept before a prune
+
+bool Findable(const GameObject& go) {
+    return go.activeInHierarchy() && !go.destroyed();
+}
+}  // namespace
+
+LookupSlot* Engine::Enter(Lookup& lookup, std::string_view key, GameObject& go) {
+    auto it = lookup.find(key);
+    if (it == lookup.end()) {
+        it = lookup.emplace(std::string(key), LookupSlot{}).first;
+        it->second.objects.reserve(16);  // room for the instances of a template, so reuse allocates nothing
+    }
+    auto& v = it->second.objects;
+    // Nearly always the newest object: the end of the list.
+    if (v.empty() || v.back()->order_ < go.order_)
+        v.push_back(&go);
+    else
+        v.insert(std::lower_bound(v.begin(), v.end(), go.order_,
+                                  [](const GameObject* x, std::uint64_t o) { return x->order_ < o; }),
+                 &go);
+    return &it->second;
+}
+
+void Engine::Leave(LookupSlot* slot, GameObject& go) {
+    if (!slot) return;
+    auto& v = slot->objects;
+    auto at = std::lower_bound(v.begin(), v.end(), go.order_,
+                               [](const GameObject* x, std::uint64_t o) { return x->order_ < o; });
+    if (at != v.end() && *at == &go) v.erase(at);
+}
+
+void Engine::Index(GameObject& go) {
+    go.indexed_ = true;
+    go.nameSlot_ = Enter(names_, go.name_, go);
+    go.tagSlot_ = go.tag_ == kUntagged ? nullptr : Enter(tags_, go.tag_, go);
+}
+
+void Engine::Unindex(GameObject& go) {
+    if (!go.indexed_) return;
+    Leave(go.nameSlot_, go);
+    Leave(go.tagSlot_, go);
+    go.nameSlot_ = go.tagSlot_ = nullptr;
+    go.indexed_ = false;
+}
+
+void Engine::Relabel(GameObject& go, bool tag, std::string_view value) {
+    LookupSlot*& slot = tag ? go.tagSlot_ : go.nameSlot_;
+    std::string& label = tag ? go.tag_ : go.name_;
+    Leave(slot, go);
+    slot = nullptr;
+    label.assign(value);  // value may be a view of another object's name: it is read before that changes
+    if (go.indexed_ && !(tag && label == kUntagged)) slot = Enter(tag ? tags_ : names_, label, go);
+}
+
+void Engine::PruneLookups() {
+    for (Lookup* lookup : {&names_, &tags_})
+        if (lookup->size() > objects_.size() + kSpareSlots)
+            std::erase_if(*lookup, [](const auto& entry) { return entry.second.objects.empty(); });
+}
+
 GameObject* Engine::Find(std::string_view name) const {
-    for (auto& go : objects_)
-        if (go->activeInHierarchy_ && !go->pendingDestroy_ && go->name == name) return go.get();
+    auto it = names_.find(name);
+    if (it == names_.end()) return nullptr;
+    for (GameObject* go : it->second.objects)
+        if (Findable(*go)) return go;
     return nullptr;
 }
 
 GameObject* Engine::FindWithTag(std::string_view tag) const {
-    for (auto& go : objects_)
-        if (go->activeInHierarchy_ && !go->pendingDestroy_ && go->tag == tag) return go.get();
+    if (tag == kUntagged) {
+        for (auto& go : objects_)
+            if (Findable(*go) && go->tag_ == tag) return go.get();
+        return nullptr;
+    }
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return nullptr;
+    for (GameObject* go : it->second.objects)
+        if (Findable(*go)) return go;
     return nullptr;
 }
 
 void Engine::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
-    for (auto& go : objects_)
-        if (go->activeInHierarchy_ && !go->pendingDestroy_ && go->tag == tag) out.push_back(go.get());
+    if (tag == kUntagged) {
+        for (auto& go : objects_)
+            if (Findable(*go) && go->tag_ == tag) out.push_back(go.get());
+        return;
+    }
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return;
+    for (GameObject* go : it->second.objects)
+        if (Findable(*go)) out.push_back(go);
 }
 
 Component* Engine::FindComponentByTypeName(std::string_view typeName) const {
@@ -387,6 +484,12 @@ Component* Engine::FindComponentByTypeName(std::string_view typeName) const {
 // ---------------------------------------------------------------- lifecycle
 
 void Engine::ComponentAdded(Component& c) {
+    // Its type's operations are listed now, as the scene is built, not at a first call in play; so
+    // are their names among those a scheduled call may take.
+    const Operations& ops = c.Ops();
+    if (namedOps_.insert(&ops).second)
+        for (std::string& name : ops.Names())
+            if (opNames_.find(name) == opNames_.end()) opNames_.insert(std::move(name));
     c.order_ = nextOrder_++;
     components_.push_back(&c);
     for (TypeList& l : typeLists_)
@@ -622,6 +725,7 @@ void Engine::FreeObjects() {
         l.items.erase(std::remove_if(l.items.begin(), l.items.end(), gone), l.items.end());
     for (auto& go : objects_) {
         if (go->pendingDestroy_) {
+            Unindex(*go);
             Transform* p = go->transform().parent();
             if (p && !p->gameObject().pendingDestroy_) p->DetachChild(&go->transform());
         } else {
@@ -645,6 +749,7 @@ void Engine::FreeObjects() {
     objects_.erase(
         std::remove_if(objects_.begin(), objects_.end(), [](auto& go) { return !go || go->pendingDestroy_; }),
         objects_.end());
+    PruneLookups();
 }
 
 // ---------------------------------------------------------------- templates and scenes
@@ -803,13 +908,15 @@ void Engine::RunFixedSteps(float scaledDt) {
 // ---------------------------------------------------------------- scheduled calls
 
 void Engine::Schedule(Component& c, std::string_view op, float delay) {
-    invocations_.push_back({&c, std::string(op), Time::time + std::max(0.0f, delay), invokeSeq_++});
+    auto name = opNames_.find(op);
+    if (name == opNames_.end()) name = opNames_.emplace(op).first;
+    invocations_.push_back({&c, &*name, Time::time + std::max(0.0f, delay), invokeSeq_++});
 }
 
 void Engine::Cancel(Component& c, std::string_view op) {
-    std::erase_if(invocations_, [&](const Invocation& i) { return i.target == &c && i.op == op; });
+    std::erase_if(invocations_, [&](const Invocation& i) { return i.target == &c && *i.op == op; });
     for (auto& i : dueScratch_)
-        if (i.target == &c && i.op == op) i.target = nullptr;
+        if (i.target == &c && *i.op == op) i.target = nullptr;
 }
 
 void Engine::CancelAll(Component& c) {
@@ -820,7 +927,7 @@ void Engine::CancelAll(Component& c) {
 
 bool Engine::IsScheduled(const Component& c, std::string_view op) const {
     for (auto& i : invocations_)
-        if (i.target == &c && i.op == op) return true;
+        if (i.target == &c && *i.op == op) return true;
     return false;
 }
 
@@ -844,8 +951,8 @@ void Engine::RunScheduled() {
         Component* c = dueScratch_[i].target;
         // A call due on an inactive object is dropped, as its object no longer takes part in the game.
         if (!c || c->destroyed_ || !c->owner_->activeInHierarchy_ || c->owner_->pendingDestroy_) continue;
-        if (!c->CallOperation(dueScratch_[i].op, NoArgs(), result, error))
-            LogError("scheduled call {}.{}: {}", c->TypeName(), dueScratch_[i].op, error);
+        if (!c->CallOperation(*dueScratch_[i].op, NoArgs(), result, error))
+            LogError("scheduled call {}.{}: {}", c->TypeName(), *dueScratch_[i].op, error);
     }
     dueScratch_.clear();
 }

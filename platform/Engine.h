@@ -9,9 +9,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -94,6 +96,11 @@ struct Bin {
     bool warned = false;
 };
 
+// The objects in the world that have one name (or one tag), in creation order, active or not.
+struct LookupSlot {
+    std::vector<GameObject*> objects;
+};
+
 class Engine {
 public:
     static Engine& Get();
@@ -111,7 +118,9 @@ public:
     void BeginBuild() { ++buildDepth_; }
     void EndBuild();
 
-    GameObject* Find(std::string_view name) const;  // active objects only
+    // Active objects only, the first in creation order; from an index kept as objects come, go and
+    // change name or tag, so a look-up costs what the objects of that name or tag cost.
+    GameObject* Find(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;
     void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
     // In creation order. The components of each type asked for are kept in a list of their own.
@@ -172,12 +181,14 @@ public:
     std::size_t LiveRoutineCount() const;
 
     // Lifecycle plumbing used by GameObject and Component.
+    void Relabel(GameObject& go, bool tag, std::string_view value);
+    void Unindex(GameObject& go);
     void ComponentAdded(Component& c);
     void RefreshActive(GameObject& go);
     void ComponentEnabledChanged(Component& c);
 
 private:
-    Engine() = default;
+    Engine();
     void RemoveDestroyed();
     void DestroyNow(GameObject& go);
     void MarkDestroyed(GameObject& go);
@@ -219,6 +230,15 @@ private:
             return dynamic_cast<T*>(c);  // an interface a component also has
     }
     void FreeObjects();
+    void Index(GameObject& go);  // it enters the world, its place in creation order given
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Lookup = std::unordered_map<std::string, LookupSlot, StringHash, std::equal_to<>>;
+    static LookupSlot* Enter(Lookup& lookup, std::string_view key, GameObject& go);
+    static void Leave(LookupSlot* slot, GameObject& go);
+    void PruneLookups();
     void Record(GameObject& root, Bin& bin, std::size_t firstObject, std::size_t firstComponent);
     GameObject* Reuse(Bin& bin, const Vector3& position, const Quaternion& rotation, Transform* parent);
     bool GoIdle(GameObject& root);
@@ -250,6 +270,8 @@ private:
     bool inEndOfFramePass_ = false;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
+    std::uint64_t nextObjectOrder_ = 1;
+    Lookup names_, tags_;  // slots are kept when emptied, as names come back; pruned past a spare
     std::vector<Component*> components_;  // every live component, in creation order
     std::uint64_t nextOrder_ = 1;
     PassList passes_[kPassCount];
@@ -267,13 +289,17 @@ private:
 
     struct Invocation {
         Component* target;
-        std::string op;
+        const std::string* op;  // one of opNames_
         double due;
         std::uint64_t seq;
     };
     std::vector<Invocation> invocations_;
     std::vector<Invocation> dueScratch_;
     std::uint64_t invokeSeq_ = 0;
+    // Every name ever scheduled, kept: a name past a string's own small storage is copied once, not
+    // at every call.
+    std::set<std::string, std::less<>> opNames_;
+    std::set<const Operations*> namedOps_;  // the tables whose names opNames_ already holds
 
     std::deque<RoutineTask> tasks_;
     std::vector<std::uint32_t> freeTasks_;

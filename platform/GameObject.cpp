@@ -4,8 +4,27 @@
 
 namespace lanehop {
 
-GameObject::GameObject(std::string name_) : name(std::move(name_)), transform_(*this) {}
-GameObject::~GameObject() = default;
+GameObject::GameObject(std::string n) : name_(std::move(n)), transform_(*this) {}
+
+GameObject::~GameObject() {
+    if (indexed_) Engine::Get().Unindex(*this);
+}
+
+void GameObject::SetName(std::string_view n) {
+    if (name_ == n) return;
+    if (indexed_)
+        Engine::Get().Relabel(*this, false, n);
+    else
+        name_.assign(n);
+}
+
+void GameObject::SetTag(std::string_view t) {
+    if (tag_ == t) return;
+    if (indexed_)
+        Engine::Get().Relabel(*this, true, t);
+    else
+        tag_.assign(t);
+}
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->owner_ = this;

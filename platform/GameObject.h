@@ -1,6 +1,7 @@
 // platform/GameObject.h — a named object in the scene: tag, layer, active flag, transform and an
 // ordered list of components.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,15 +16,23 @@
 namespace lanehop {
 
 struct InstanceRecord;
+struct LookupSlot;
 
 class GameObject final : public Object {
+    std::string name_;
+    std::string tag_ = "Untagged";
+
 public:
-    std::string name;
-    std::string tag = "Untagged";
+    // Read freely; set through SetName and SetTag, so the engine's look-ups by name and tag stay exact.
+    const std::string& name = name_;
+    const std::string& tag = tag_;
     int layer = 0;
 
-    GameObject(std::string name_);
+    GameObject(std::string name);
     ~GameObject() override;
+
+    void SetName(std::string_view n);
+    void SetTag(std::string_view t);
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -111,6 +120,11 @@ private:
     bool pendingDestroy_ = false;
     bool keepOnLoad_ = false;
     bool woken_ = true;  // false while a build that made it is still open
+    // Its place in creation order and in the engine's look-ups, while it is in the world.
+    std::uint64_t order_ = 0;
+    LookupSlot* nameSlot_ = nullptr;
+    LookupSlot* tagSlot_ = nullptr;  // none while "Untagged"
+    bool indexed_ = false;
 };
 
 inline bool Component::isActiveAndEnabled() const {

@@ -25,7 +25,7 @@ public:
             Remember(it->first, it->second);
             it->second = value;
         } else {
-            Remember(std::string(key), std::nullopt);
+            Remember(key, std::nullopt);
             values_.emplace(std::string(key), value);
         }
     }
@@ -79,8 +79,11 @@ public:
 
 private:
     // An undo log rather than a snapshot: a transaction costs what it changes, not the store's size.
-    void Remember(std::string key, std::optional<StoredValue> before) {
-        if (inTransaction_) undo_.emplace_back(std::move(key), std::move(before));
+    // Copies nothing outside a transaction: a write of a long key costs no allocation then.
+    template <typename Before>
+    void Remember(std::string_view key, Before&& before) {
+        if (inTransaction_)
+            undo_.emplace_back(std::string(key), std::optional<StoredValue>(std::forward<Before>(before)));
     }
 
     std::map<std::string, StoredValue, std::less<>> values_;

@@ -33,8 +33,7 @@ void Slider::SetValueWithoutNotify(float v) {
 void Slider::SetValue(float v) {
     float before = value();
     value_ = Clean(v);
-    if (value_ != before)
-        CallUiEntries(onValueChanged, value_, "slider \"" + gameObject().name + "\" on value changed");
+    if (value_ != before) CallUiEntries(onValueChanged, value_, "slider", gameObject(), "on value changed");
 }
 
 Slider& Slider::AddCall(GameObject* target, std::string operation) {

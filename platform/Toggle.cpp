@@ -64,10 +64,9 @@ void Toggle::Set(bool on, bool notify) {
         for (size_t i = 0; i < g->members_.size(); ++i)
             if (Toggle* t = g->members_[i]; t != this && t->isOn_) {
                 t->isOn_ = false;
-                if (notify)
-                    CallUiEntries(t->onValueChanged, false, "toggle \"" + t->gameObject().name + "\"");
+                if (notify) CallUiEntries(t->onValueChanged, false, "toggle", t->gameObject());
             }
-    if (notify) CallUiEntries(onValueChanged, isOn_, "toggle \"" + gameObject().name + "\"");
+    if (notify) CallUiEntries(onValueChanged, isOn_, "toggle", gameObject());
 }
 
 void Toggle::OnPointerClick(const PointerEvent&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
@@ -12,9 +13,20 @@
 
 namespace lanehop {
 
-void CallUiEntries(std::vector<UiCall>& calls, const Json& value, std::string_view who) {
+void CallUiEntries(std::vector<UiCall>& calls, const Json& value, std::string_view kind,
+                   const GameObject& source, std::string_view event) {
+    // One argument array for each depth of calls under way (an entry may press another button),
+    // reused: a press with a number or nothing to pass costs no allocation.
+    static std::deque<Json> kept;
+    static std::size_t depth = 0;
+    if (kept.size() <= depth) kept.emplace_back(Json::array());
+    Json& args = kept[depth];
+    struct Nesting {
+        std::size_t& depth;
+        ~Nesting() { --depth; }
+    } nesting{++depth};
     for (UiCall& c : calls) {
-        Json args = Json::array();
+        args.clear();
         if (c.passValue)
             args.push_back(value);
         else if (!c.argument.is_null())
@@ -37,7 +49,8 @@ void CallUiEntries(std::vector<UiCall>& calls, const Json& value, std::string_vi
             error = "\"" + c.operation + "\" has no target object (gone, or never set)";
         }
         if (!ok && !c.reported) {
-            LogWarn("{}: {}; this entry does nothing", who, error);
+            LogWarn("{} \"{}\"{}{}: {}; this entry does nothing", kind, source.name, event.empty() ? "" : " ",
+                    event, error);
             c.reported = true;
         }
     }

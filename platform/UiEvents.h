@@ -54,8 +54,10 @@ struct UiCall {
     bool reported = false;  // a failing entry is logged once, then stays quiet
 };
 
-// Calls each entry in order; a failing entry is logged (once) and skipped.
-void CallUiEntries(std::vector<UiCall>& calls, const Json& value, std::string_view who);
+// Calls each entry in order; a failing entry is logged (once) and skipped, named as
+// `kind "object name" event`.
+void CallUiEntries(std::vector<UiCall>& calls, const Json& value, std::string_view kind,
+                   const GameObject& source, std::string_view event = {});
 
 class UiEvents {
 public:

@@ -58,7 +58,7 @@ void BuildTorejyarBox(GameObject& root) {
 }  // namespace
 
 void AddFloatUnitTreasure(GameObject& go) {
-    go.tag = "TorejyarBox";
+    go.SetTag("TorejyarBox");
     AddVisuals(go, "treasure");
     if (!go.GetComponent<DropMaterial>()) {
         auto& drop = go.AddComponent<DropMaterial>();

@@ -158,7 +158,7 @@ void AddEnemyAnimator(GameObject& root, bool boss, bool melee) {
 void AddMeleeEffects(GameObject& root, EnemyScript& e, float k) {
     for (int i = 0; i < 2; ++i) {
         GameObject& eff = Engine::Get().CreateObject("AttackEff" + std::to_string(i), &root.transform());
-        eff.tag = "EnemyAttack";
+        eff.SetTag("EnemyAttack");
         eff.layer = kLayerEnemyShot;
         eff.transform().localPosition = Vector3(0, 1.0f * k, 0.9f * k);
         auto& box = eff.AddComponent<BoxCollider>();
@@ -181,7 +181,7 @@ void AddMeleeEffects(GameObject& root, EnemyScript& e, float k) {
 // is drawn from it, and its hit volume stretches along it.
 void AddBeam(GameObject& root, EnemyScript& e, int enemyID, float k) {
     GameObject& point = Engine::Get().CreateObject("LezerPoint", &root.transform());
-    point.tag = "EnemyAttack";
+    point.SetTag("EnemyAttack");
     point.layer = kLayerEnemyShot;
     point.transform().localPosition =
         Vector3(0, float(EnemyData::EnemyDatas.At(enemyID, kEnemyMuzzleHeight, 100)) / 100.0f, 0.5f * k);
@@ -201,7 +201,7 @@ void AddBeam(GameObject& root, EnemyScript& e, int enemyID, float k) {
 void BuildEnemy(GameObject& root, int enemyID, bool boss) {
     const Family f = FamilyOf(enemyID);
     const float k = ScaleOf(f);
-    root.tag = "Enemy";
+    root.SetTag("Enemy");
     root.layer = kLayerEnemy;
     Rigidbody& rb = root.AddComponent<Rigidbody>();
     rb.useGravity = false;
@@ -264,7 +264,7 @@ void BuildEnemy(GameObject& root, int enemyID, bool boss) {
     if (f == Family::Shielded) {
         // A plate in front of the body (towards -z, where the heroine is): front shots meet it first.
         GameObject& sh = Engine::Get().CreateObject("Sheald", &root.transform());
-        sh.tag = "Sheald";
+        sh.SetTag("Sheald");
         sh.layer = kLayerEnemy;
         sh.transform().localPosition = Vector3(0, 1.0f, 1.0f);  // the enemy faces -z: local +z is its front
         auto& box = sh.AddComponent<BoxCollider>();
@@ -276,7 +276,7 @@ void BuildEnemy(GameObject& root, int enemyID, bool boss) {
     }
     if (EnemyData::EnemyDatas.At(enemyID, kEnemyAuraID, -1) != -1) {
         GameObject& aura = Engine::Get().CreateObject("Aura", &root.transform());
-        aura.tag = "StastuChange";
+        aura.SetTag("StastuChange");
         aura.layer = kLayerEnemyAura;
         auto& s = aura.AddComponent<SphereCollider>();
         s.isTrigger = true;
@@ -295,7 +295,7 @@ void BuildEnemy(GameObject& root, int enemyID, bool boss) {
 // The heroine's shots: round and fast enough to read, never so fast that one step skips a body.
 void BuildPlayerShot(GameObject& root, int kind) {
     AddVisuals(root, "shotPlayer");
-    root.tag = "PlayerAttack";
+    root.SetTag("PlayerAttack");
     root.layer = kLayerPlayerShot;
     Rigidbody& rb = root.AddComponent<Rigidbody>();
     rb.isKinematic = true;
@@ -332,7 +332,7 @@ void BuildPlayerShot(GameObject& root, int kind) {
 }
 
 void BuildBom(GameObject& root, bool player) {
-    root.tag = player ? "PlayerAttack" : "EnemyAttack";
+    root.SetTag(player ? "PlayerAttack" : "EnemyAttack");
     root.layer = player ? kLayerPlayerShot : kLayerEnemyShot;
     Rigidbody& rb = root.AddComponent<Rigidbody>();
     rb.isKinematic = true;
@@ -348,7 +348,7 @@ void BuildBom(GameObject& root, bool player) {
 
 void BuildEnemyShot(GameObject& root, int kind) {
     AddVisuals(root, "shotEnemy");
-    root.tag = "EnemyAttack";
+    root.SetTag("EnemyAttack");
     root.layer = kLayerEnemyShot;
     Rigidbody& rb = root.AddComponent<Rigidbody>();
     rb.isKinematic = true;

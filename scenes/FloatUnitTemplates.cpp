@@ -55,7 +55,7 @@ Tween& AddTween(GameObject& go, const char* id, TweenProperty property, Vector4 
 }
 
 void BuildFloatUnit(GameObject& root, const char* tag, float width, bool moving) {
-    root.tag = tag;
+    root.SetTag(tag);
     root.layer = kLayerFloatUnit;
     auto& box = root.AddComponent<BoxCollider>();
     box.size = Vector3(width, 1, kUnitDepth);
@@ -72,7 +72,7 @@ void BuildFloatUnit(GameObject& root, const char* tag, float width, bool moving)
     for (int i = 0; i < 8; ++i) {
         std::string name = i < 7 ? "Item" + std::to_string(i) : std::string("TreasureBox");
         GameObject& it = Engine::Get().CreateObject(name, &root.transform());
-        it.tag = name;
+        it.SetTag(name);
         auto& col = it.AddComponent<SphereCollider>();
         col.isTrigger = true;
         col.radius = 0.6f;
@@ -207,7 +207,7 @@ void AddFloatUnitRunner(Transform& root, SettingManerger& hub) {
     player.jumpingPart = node;
     player.jumpingPartRB = nodeBody;
     GameObject& foot = e.CreateObject("PlayerFoot", &node.transform());
-    foot.tag = "Player";
+    foot.SetTag("Player");
     foot.layer = kLayerPlayerFoot;
     foot.AddComponent<SphereCollider>().radius = 0.3f;
     GameObject& model = e.CreateObject("PlayerModel", &node.transform());

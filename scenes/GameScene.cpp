@@ -118,7 +118,7 @@ Tween& AddBattleCamera(Transform& root, Transform& her) {
     tween.autoPlay = false;
 
     GameObject& camObj = e.CreateObject("Main Camera", &punch.transform());
-    camObj.tag = "MainCamera";
+    camObj.SetTag("MainCamera");
     auto& cam = camObj.AddComponent<Camera>();
     camObj.AddComponent<CameraRect>().camera = &cam;
     camObj.AddComponent<LowResolutionCamera>()._resolutionWeight = kBattleResolutionWeight;
@@ -188,7 +188,7 @@ void BuildGameScene() {
     GameObject& startUnit = e.CreateObject("StartFloatUnit", &r);
     AddVisuals(startUnit, "floatUnit");
     GameObject& heroine = e.CreateObject("Player", &r);
-    heroine.tag = "Player";
+    heroine.SetTag("Player");
     heroine.layer = 8;
     heroine.transform().localPosition = Vector3(0, 0.5f, 0);
     GameObject& playerTF = e.CreateObject("PlayerTF", &heroine.transform());
@@ -208,7 +208,7 @@ void BuildGameScene() {
     hub.dropMaterial = "DropMaterial";
     // The dead line rides behind her: an enemy that reaches it leaves the battle.
     GameObject& deadLine = e.CreateObject("DeadLine", &heroine.transform());
-    deadLine.tag = "DeadLine";
+    deadLine.SetTag("DeadLine");
     deadLine.transform().localPosition = Vector3(0, 0, -8);
     auto& deadBody = deadLine.AddComponent<Rigidbody>();
     deadBody.isKinematic = true;

@@ -241,11 +241,13 @@ int EventControoler::TextLength(const char* text) {
 }
 
 void EventControoler::PlaySound(int id) {
-    CallUp(setting ? setting->soundController.object() : nullptr, ops::kSoundPlay, Json::array({id}));
+    static Json args;
+    CallUp(setting ? setting->soundController.object() : nullptr, ops::kSoundPlay, KeptArgs(args, id));
 }
 
 void EventControoler::SetBGMVolume(float volume) {
-    CallUp(setting ? setting->soundController.object() : nullptr, kSetBGMVolume, Json::array({volume}));
+    static Json args;
+    CallUp(setting ? setting->soundController.object() : nullptr, kSetBGMVolume, KeptArgs(args, volume));
 }
 
 void EventControoler::ShowEventObj(int index, bool on) {

@@ -48,7 +48,7 @@ protected:
         GameObject& hub = Engine::Get().CreateObject("Setting");
         setting = &hub.AddComponent<SettingManerger>();
         GameObject& her = Engine::Get().CreateObject("Heroine");
-        her.tag = "Player";
+        her.SetTag("Player");
         her.layer = 8;
         player = &her.AddComponent<PlayerScript>();
         setting->playerControoler = player;
@@ -63,7 +63,7 @@ protected:
     EnemyScript* MakeEnemy(int enemyID, Vector3 at, const std::function<void(EnemyScript&)>& edit = {}) {
         std::string name = "TestEnemy" + std::to_string(serial_++);
         Engine::Get().RegisterTemplate(name, [enemyID, edit](GameObject& root) {
-            root.tag = "Enemy";
+            root.SetTag("Enemy");
             root.layer = 9;
             auto& rb = root.AddComponent<Rigidbody>();
             rb.useGravity = false;
@@ -84,7 +84,7 @@ protected:
     // A heroine's bullet flying along `dir`.
     SohtObjScript* MakeShot(Vector3 at, Vector3 dir, float speed = 30, std::int64_t atk = 100) {
         GameObject& go = Engine::Get().CreateObject("Shot");
-        go.tag = "PlayerAttack";
+        go.SetTag("PlayerAttack");
         go.layer = 10;
         go.transform().SetPosition(at);
         go.transform().SetRotation(LookRotation(dir));

@@ -17,7 +17,7 @@ protected:
         player->maxTargetRange = -1;  // she holds her fire
         for (const char* name : {"EnemyShot0", "EnemyShot1"})
             Engine::Get().RegisterTemplate(name, [](GameObject& root) {
-                root.tag = "EnemyAttack";
+                root.SetTag("EnemyAttack");
                 root.layer = 11;
                 auto& rb = root.AddComponent<Rigidbody>();
                 rb.isKinematic = true;
@@ -47,7 +47,7 @@ protected:
             lp.transform().localPosition = Vector3(0, 3.5f, 0);
             t.lerzer = &lp.AddComponent<LineRenderer>();
             GameObject& hit = Engine::Get().CreateObject("LezerHit", &lp.transform());
-            hit.tag = "EnemyAttack";
+            hit.SetTag("EnemyAttack");
             hit.layer = 11;
             auto& box = hit.AddComponent<BoxCollider>();
             box.isTrigger = true;

@@ -357,7 +357,7 @@ TEST_F(EnemyScriptTest, NoDeathOutsideTheFight) {
 
 TEST_F(EnemyScriptTest, DeadLineEndsTheWaveWithoutReward) {
     GameObject& line = Engine::Get().CreateObject("DeadLine");
-    line.tag = "DeadLine";
+    line.SetTag("DeadLine");
     line.transform().SetPosition({0, 0, -5});
     auto& box = line.AddComponent<BoxCollider>();
     box.isTrigger = true;

@@ -29,7 +29,7 @@ protected:
         Engine& e = Engine::Get();
         for (const char* kind : {"Untagged", "Moving", "Double", "Triiple"})
             e.RegisterTemplate(std::string("Unit") + kind, [kind](GameObject& r) {
-                r.tag = kind;
+                r.SetTag(kind);
                 r.AddComponent<BoxCollider>();
                 r.AddComponent<Platform>();
             });

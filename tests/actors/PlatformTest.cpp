@@ -114,7 +114,7 @@ TEST_F(PlatformTest, AMovingUnitMovesWhenSheComesOnDuringTheFight) {
     unit->pmv = mover;
 
     GameObject& foot = Engine::Get().CreateObject("Foot");
-    foot.tag = "Player";
+    foot.SetTag("Player");
     auto& body = foot.AddComponent<Rigidbody>();
     body.isKinematic = true;
     body.useGravity = false;

@@ -27,7 +27,7 @@ protected:
     // An enemy shot at `at`, flying towards -z.
     SohtObjScript* EnemyShot(Vector3 at, std::int64_t atk = 100, float speed = 30) {
         GameObject& go = Engine::Get().CreateObject("EnemyShot");
-        go.tag = "EnemyAttack";
+        go.SetTag("EnemyAttack");
         go.layer = 11;
         go.transform().SetPosition(at);
         go.transform().SetRotation(LookRotation(Vector3(0, 0, -1)));

@@ -44,7 +44,7 @@ TEST_F(PlayerScriptTest, MagazineUsesIntegerDivision) {
 
 TEST_F(PlayerScriptTest, FiresAtTheTargetEmptiesAndReloads) {
     Engine::Get().RegisterTemplate("PlayerShot0", [](GameObject& root) {
-        root.tag = "PlayerAttack";
+        root.SetTag("PlayerAttack");
         auto& rb = root.AddComponent<Rigidbody>();
         rb.isKinematic = true;
         auto& c = root.AddComponent<SphereCollider>();

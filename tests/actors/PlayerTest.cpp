@@ -63,7 +63,7 @@ protected:
     }
 
     static void Unit(GameObject& root, const char* tag, float width) {
-        root.tag = tag;
+        root.SetTag(tag);
         root.layer = kUnitLayer;
         root.AddComponent<BoxCollider>().size = Vector3(width, 1, 3);
         root.AddComponent<Platform>();
@@ -103,7 +103,7 @@ protected:
         ground.transform().localPosition = Vector3(0, -3, 20);
         ground.AddComponent<BoxCollider>().size = Vector3(400, 0.2f, 400);
         GameObject& camObj = e.CreateObject("Main Camera", &rigObj.transform());
-        camObj.tag = "MainCamera";
+        camObj.SetTag("MainCamera");
         camObj.transform().localPosition = Vector3(0, 6, -9);
         camObj.transform().localRotation = LookRotation(Vector3(0, -4.5f, 21));
         camObj.AddComponent<Camera>();

@@ -17,7 +17,7 @@ protected:
         ShealdScript* made = nullptr;
         EnemyScript* e = MakeEnemy(0, at, [&made](EnemyScript& s) {
             GameObject& sh = Engine::Get().CreateObject("Sheald", &s.transform());
-            sh.tag = "Sheald";
+            sh.SetTag("Sheald");
             sh.transform().localPosition = Vector3(0, 0, 1.2f);
             auto& box = sh.AddComponent<BoxCollider>();
             box.isTrigger = true;

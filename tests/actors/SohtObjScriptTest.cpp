@@ -65,7 +65,7 @@ TEST_F(SohtObjScriptTest, EnemyMissileCommitsBeforeItArrives) {
 
 TEST_F(SohtObjScriptTest, ShootableShotWithstandsTwoBullets) {
     GameObject& go = Engine::Get().CreateObject("Missile");
-    go.tag = "EnemyAttack";
+    go.SetTag("EnemyAttack");
     go.transform().SetPosition({0, 1, 20});
     auto& rb = go.AddComponent<Rigidbody>();
     rb.isKinematic = true;
@@ -89,7 +89,7 @@ TEST_F(SohtObjScriptTest, ShootableShotWithstandsTwoBullets) {
 
 TEST_F(SohtObjScriptTest, ExplosionHurtsOnlyInItsFirstTenthOfASecond) {
     GameObject& go = Engine::Get().CreateObject("Bom");
-    go.tag = "PlayerAttack";
+    go.SetTag("PlayerAttack");
     auto& col = go.AddComponent<SphereCollider>();
     col.isTrigger = true;
     col.radius = 2;

@@ -123,7 +123,7 @@ TEST_F(AutoPlayTest, StepsAsideFromAShotComingAtHer) {
         ASSERT_NE(her, nullptr);
         Vector3 at = her->transform().position();
         GameObject& shot = Engine::Get().CreateObject("TestShot");
-        shot.tag = "EnemyAttack";
+        shot.SetTag("EnemyAttack");
         shot.transform().localPosition = at + Vector3(0, 0, 24);
         shot.AddComponent<IncomingShot>();
         const int dodgesBefore = AutoPlay::Get().dodges;

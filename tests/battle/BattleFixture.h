@@ -88,7 +88,7 @@ protected:
         Engine& e = Engine::Get();
         auto& hub = e.CreateObject("SettingManerger").AddComponent<SettingManerger>();
         player = &e.CreateObject("Player");
-        player->tag = "Player";
+        player->SetTag("Player");
         gameOver = &e.CreateObject("GameOver");
         gameOver->SetActive(false);
         for (auto& b : buttons)

@@ -38,7 +38,7 @@ TEST_F(PoolTest, CopiesWaitHiddenAndComeOutShown) {
     EXPECT_TRUE(a->activeSelf());
     EXPECT_EQ(a->transform().parent(), &pool.transform());
     a->SetActive(false);
-    a->name = "FloatUnit(used)";
+    a->SetName("FloatUnit(used)");
     pool.ReturnItem(a);
     EXPECT_EQ(a->name, "FloatUnit");
     // Taking more than were made adds copies one at a time; then they are reused.

@@ -1,5 +1,6 @@
 #include "core/StoredKeys.h"
 
+#include <limits>
 #include <set>
 
 #include "CoreFixture.h"
@@ -25,7 +26,16 @@ TEST_F(StoredKeysTest, NamesAppendNumbersInPlainDecimal) {
                                    {Key::KyoukaItem, -1, 0, "KyoukaItem_-1"},
                                    {Key::TrainingTyutorealFlg, 37, 0, "TrainingTyutorealFlg37"}}) {
         EXPECT_EQ(StoredKeys::Name(key, a, b), name);
+        EXPECT_EQ(StoredKey(key, a, b).name(), name);
     }
+}
+
+// A key keeps its name in room of its own: every pattern of the catalog fits, with the widest numbers.
+TEST_F(StoredKeysTest, AKeyHoldsEveryNameWhole) {
+    for (const KeyInfo& k : StoredKeys::Catalog())
+        for (int n : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0}) {
+            EXPECT_EQ(StoredKey(k.key, n, n).name(), StoredKeys::Name(k.key, n, n)) << k.pattern << " " << n;
+        }
 }
 
 TEST_F(StoredKeysTest, CatalogSpellsEveryKeyOnce) {

@@ -53,7 +53,7 @@ TEST_F(CameraShakeTest, ShakesThenReturnsExactlyToRest) {
         CameraShake::Install();
         const Vector3 rest(1.1f, 2.3f, -7.7f);
         GameObject& cam = MakeCamera("cam", rest);
-        cam.tag = "MainCamera";
+        cam.SetTag("MainCamera");
         CameraShake::ShakeAll(c.strength, c.duration, c.decay);
         auto* shake = cam.GetComponent<CameraShake>();
         ASSERT_NE(shake, nullptr) << "a camera without a shake gets one";
@@ -89,7 +89,7 @@ TEST_F(CameraShakeTest, EveryEnabledCameraAndNothingElse) {
     GameObject& off = MakeCamera("off", Vector3(9, 0, 0));
     off.GetComponent<Camera>()->SetEnabled(false);
     EXPECT_EQ(Camera::main(), nullptr) << "no camera is tagged";
-    b.tag = "MainCamera";
+    b.SetTag("MainCamera");
     EXPECT_EQ(Camera::main(), b.GetComponent<Camera>());
     CameraShake::ShakeAll(0.5f, 1);
     Frames(3);

@@ -40,6 +40,7 @@ public:
     void OnDisable() override { g_log.push_back(tag + ".OnDisable"); }
     void OnDestroy() override { g_log.push_back(tag + ".OnDestroy"); }
     void Ping() { g_log.push_back(tag + ".Ping"); }
+    void PingAfterAVeryLongWait() { g_log.push_back(tag + ".PingAfterAVeryLongWait"); }
     Routine Waits(WaitKind kind, float s) {
         for (;;) {
             switch (kind) {
@@ -62,7 +63,10 @@ public:
             g_log.push_back(tag + ".routine");
         }
     }
-    static void Register(Operations& ops) { ops.Add("Ping", &Recorder::Ping); }
+    static void Register(Operations& ops) {
+        ops.Add("Ping", &Recorder::Ping);
+        ops.Add("PingAfterAVeryLongWait", &Recorder::PingAfterAVeryLongWait);
+    }
 };
 
 // A component with no callbacks of its own, and one that also has an interface.
@@ -278,6 +282,21 @@ TEST_F(EngineTest, CancelInvokeAndIndependentSchedules) {
     EXPECT_EQ(Count("r.Ping"), 1);
 }
 
+TEST_F(EngineTest, ScheduledCallsOfLongNamesAreCancelledByName) {
+    auto& r = e.CreateObject("a").AddComponent<Recorder>();
+    r.Invoke("PingAfterAVeryLongWait", 0.05f);
+    r.Invoke("Ping", 0.05f);
+    EXPECT_TRUE(r.IsInvoking("PingAfterAVeryLongWait"));
+    r.CancelInvoke("PingAfterAVeryLongWait");
+    EXPECT_FALSE(r.IsInvoking("PingAfterAVeryLongWait"));
+    EXPECT_TRUE(r.IsInvoking("Ping"));
+    r.Invoke("PingAfterAVeryLongWait", 0.05f);
+    for (int i = 0; i < 6; ++i)
+        e.Frame(0.02);
+    EXPECT_EQ(Count("r.Ping"), 1);
+    EXPECT_EQ(Count("r.PingAfterAVeryLongWait"), 1);
+}
+
 TEST_F(EngineTest, RoutineOfDestroyedOrDisabledComponentNeverResumes) {
     auto& go = e.CreateObject("a");
     auto& r = go.AddComponent<Recorder>();
@@ -377,6 +396,102 @@ TEST_F(EngineTest, OperationsReportWrongArguments) {
     EXPECT_NE(error.find("argument"), std::string::npos);
     EXPECT_FALSE(r.CallOperation("Pong", Json::array(), result, error));
     EXPECT_NE(error.find("Pong"), std::string::npos);
+}
+
+// The look-ups by name and tag come from an index; whatever happens to the world, each must give
+// what a walk over every object in creation order gives: the first active one, or all active ones.
+class LookupTest : public EngineTest {
+protected:
+    static const std::string& Key(const GameObject& go, bool tag) { return tag ? go.tag : go.name; }
+    GameObject* ScanFirst(std::string_view key, bool tag) {
+        for (auto& go : e.objects())
+            if (go->activeInHierarchy() && !go->destroyed() && Key(*go, tag) == key) return go.get();
+        return nullptr;
+    }
+    std::vector<GameObject*> ScanAll(std::string_view tag) {
+        std::vector<GameObject*> out;
+        for (auto& go : e.objects())
+            if (go->activeInHierarchy() && !go->destroyed() && go->tag == tag) out.push_back(go.get());
+        return out;
+    }
+    void ExpectAgree(const std::string& when) {
+        for (const char* key : {"Crate", "Lid", "Knob", "Spare", "Box", "Loose", "Untagged", "Nobody"}) {
+            EXPECT_EQ(e.Find(key), ScanFirst(key, false)) << when << ": Find " << key;
+            EXPECT_EQ(e.FindWithTag(key), ScanFirst(key, true)) << when << ": FindWithTag " << key;
+            std::vector<GameObject*> found;
+            e.FindGameObjectsWithTag(key, found);
+            EXPECT_EQ(found, ScanAll(key)) << when << ": FindGameObjectsWithTag " << key;
+        }
+    }
+    GameObject* NewCrate() { return Instantiate("Crate", Vector3(0), QuaternionIdentity()); }
+    static GameObject& Lid(GameObject& crate) { return crate.transform().Find("Lid")->gameObject(); }
+};
+
+TEST_F(LookupTest, NameAndTagLookUpsAgreeWithAWalkOverTheWorld) {
+    e.RegisterTemplate("Crate", [](GameObject& root) {
+        root.SetTag("Box");
+        root.AddComponent<Plain>();
+        GameObject& lid = Engine::Get().CreateObject("Lid", &root.transform());
+        Engine::Get().CreateObject("Knob", &lid.transform()).SetActive(false);
+    });
+    e.ReuseInstances("Crate", 4);
+    GameObject *a = NewCrate(), *b = NewCrate(), *c = NewCrate();
+    ASSERT_TRUE(a && b && c);
+    GameObject& bLid = Lid(*b);
+    e.CreateObject("Lid").SetTag("Loose");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"three crates and a loose lid", [] {}},
+        {"a root renamed to a name older objects have", [&] { c->SetName("Lid"); }},
+        {"a lid renamed", [&] { bLid.SetName("Spare"); }},
+        {"renamed to the name it has", [&] { bLid.SetName("Spare"); }},
+        {"a parent switched off", [&] { a->SetActive(false); }},
+        {"a knob switched on", [&] { bLid.transform().Find("Knob")->gameObject().SetActive(true); }},
+        {"re-tagged",
+         [&] {
+             b->SetTag("Loose");
+             c->SetTag("Untagged");
+             Lid(*a).SetTag("Box");
+         }},
+        {"the parent back on", [&] { a->SetActive(true); }},
+        {"a crate destroyed, before the frame ends", [&] { Destroy(*a); }},
+        {"renamed while it goes", [&] { a->SetName("Spare"); }},
+        {"the frame ended", [&] { e.Frame(0.016); }},
+        {"a crate handed out again",
+         [&] {
+             a = NewCrate();
+             ASSERT_EQ(e.ReusedInstances("Crate"), 1u);
+         }},
+        {"crates built ahead, unseen", [&] { e.Prebuild("Crate", 3); }},
+        {"a plain object of a crate's name", [&] { e.CreateObject("Crate"); }},
+        {"two crates destroyed in one frame",
+         [&] {
+             Destroy(*b);
+             Destroy(*a);
+             e.Frame(0.016);
+         }},
+        {"both handed out again",
+         [&] {
+             a = NewCrate();
+             b = NewCrate();
+         }},
+        {"many names come and go",
+         [&] {
+             for (int i = 0; i < 3000; ++i)
+                 Destroy(e.CreateObject("Passing" + std::to_string(i)));
+             e.Frame(0.016);
+             Lid(*a).SetName("Spare");
+             a->SetTag("Loose");
+         }},
+        {"the world reset", [&] { Engine::Reset(); }},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        ExpectAgree(step.what);
+    }
 }
 
 }  // namespace

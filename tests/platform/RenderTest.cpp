@@ -56,7 +56,7 @@ protected:
     }
     void Scene() {
         GameObject& cam = Engine::Get().CreateObject("Main Camera");
-        cam.tag = "MainCamera";
+        cam.SetTag("MainCamera");
         cam.transform().localPosition = Vector3(0, 0, -4);
         cam.AddComponent<Camera>();
         GameObject& box = Engine::Get().CreateObject("Box");
@@ -181,7 +181,7 @@ TEST_F(RenderTest, CanvasImagesAndTextDrawOnTop) {
 TEST_F(RenderTest, ATravellingCameraKeepsItsSky) {
     OPEN_OR_SKIP(150, 267);
     GameObject& camObj = Engine::Get().CreateObject("Main Camera");
-    camObj.tag = "MainCamera";
+    camObj.SetTag("MainCamera");
     Camera* cam = &camObj.AddComponent<Camera>();
     RenderSettings::skyId = 3;  // cloudy: the dearest sky to draw
     cam->transform().SetEulerAngles(Vector3(12, 0, 0));
@@ -209,7 +209,7 @@ TEST_F(RenderTest, SkiesOfViewsGoneAreGivenBack) {
     const std::size_t one = Renderer::Get().textureBytes();
     for (float pitch : {12.0f, 30.0f, -5.0f}) {
         GameObject& camObj = Engine::Get().CreateObject("Main Camera");
-        camObj.tag = "MainCamera";
+        camObj.SetTag("MainCamera");
         camObj.AddComponent<Camera>();
         camObj.transform().SetEulerAngles(Vector3(pitch, 0, 0));
         Engine::Get().Frame(1.0 / 60);
@@ -223,7 +223,7 @@ TEST_F(RenderTest, SkiesOfViewsGoneAreGivenBack) {
 TEST_F(RenderTest, EveryPrimitiveShowsFromEverySide) {
     OPEN_OR_SKIP(150, 267);
     GameObject& camObj = Engine::Get().CreateObject("Main Camera");
-    camObj.tag = "MainCamera";
+    camObj.SetTag("MainCamera");
     camObj.transform().localPosition = Vector3(0, 0, -4);
     camObj.AddComponent<Camera>();
     RenderSettings::skyId = 1;
@@ -259,7 +259,7 @@ TEST_F(RenderTest, EveryPrimitiveShowsFromEverySide) {
 TEST_F(RenderTest, OnlySmallGlowingPartsHaveAHalo) {
     OPEN_OR_SKIP(150, 267);
     GameObject& camObj = Engine::Get().CreateObject("Main Camera");
-    camObj.tag = "MainCamera";
+    camObj.SetTag("MainCamera");
     camObj.transform().localPosition = Vector3(0, 0, -10);
     camObj.AddComponent<Camera>().clearFlags = Camera::ClearFlags::SolidColor;
     camObj.GetComponent<Camera>()->backgroundColor = Color{0.1f, 0.1f, 0.1f, 1};

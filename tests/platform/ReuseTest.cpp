@@ -60,7 +60,7 @@ public:
 };
 
 void BuildThing(GameObject& root) {
-    root.tag = "Thing";
+    root.SetTag("Thing");
     root.layer = 3;
     root.transform().localScale = Vector3(2);
     auto& rb = root.AddComponent<Rigidbody>();
@@ -143,7 +143,7 @@ protected:
         g->target = &outside;
         g->Invoke("Fire", 5);
         g->StartCoroutine(g->Count());
-        go->tag = "Changed";
+        go->SetTag("Changed");
         go->layer = 9;
         go->transform().localScale = Vector3(5);
         go->GetComponent<Rigidbody>()->velocity = Vector3(4, 0, 0);
@@ -151,7 +151,7 @@ protected:
         go->GetComponent<SphereCollider>()->SetEnabled(false);
         GameObject& arm = go->transform().GetChild(0)->gameObject();
         arm.SetActive(false);
-        arm.name = "Renamed";
+        arm.SetName("Renamed");
         arm.transform().GetChild(0)->gameObject().SetActive(true);
         Frame();
         Frame();

@@ -35,6 +35,18 @@ public:
     }
 };
 
+// Takes a hit by pressing another button first, as a menu entry that opens another would.
+class Presser : public Component {
+    LANEHOP_COMPONENT(Presser)
+public:
+    Button* next = nullptr;
+    void Hit(int n) {
+        g_calls.push_back("Presser.Hit " + std::to_string(n));
+        if (next) next->Press();
+    }
+    static void Register(Operations& ops) { ops.Add("Hit", &Presser::Hit); }
+};
+
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -205,6 +217,20 @@ TEST_F(UiTest, ButtonEntriesCallOperationsByNameAndAFailingOneOnlyOnceLogs) {
     b.Press();
     EXPECT_TRUE(b.onClick[0].reported);
     EXPECT_EQ(g_calls.size(), 6u);
+}
+
+TEST_F(UiTest, APressInsideAnEntryLeavesTheOuterEntrysArgumentsAsTheyWere) {
+    Button& inner = MakeButton("Inner", Vector2(200, 0), Vector2(100, 100), 9);
+    Button& outer = MakeButton("Outer", Vector2(0, 0), Vector2(100, 100), 7);
+    GameObject& both = Engine::Get().CreateObject("Both");
+    both.AddComponent<Presser>().next = &inner;
+    both.AddComponent<Target>();  // takes the same call after the presser has pressed
+    outer.onClick.clear();
+    outer.AddCall(&both, "Hit", 5);
+    outer.AddCall(target_, "Hit", 6);
+    outer.Press();
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"Presser.Hit 5", "Target.Hit 9", "Both.Hit 5", "Target.Hit 6"}));
 }
 
 TEST_F(UiTest, SliderClampsRoundsAndReportsChanges) {

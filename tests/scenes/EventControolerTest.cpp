@@ -67,7 +67,7 @@ protected:
         camera = &cam;
         if (withController) {
             GameObject& player = e.CreateObject("Player");
-            player.tag = "Player";
+            player.SetTag("Player");
             auto& ctrl = e.CreateObject("GameControoler").AddComponent<GameControoler>();
             ctrl.setting = *hub;
             hub->gameControoler = ctrl;

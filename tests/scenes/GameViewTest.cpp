@@ -173,6 +173,39 @@ TEST_F(HudFixture, DamageNumberKinds) {
     }
 }
 
+// A drop calls the plate with its record as a JSON array; the call is checked as any operation's.
+TEST_F(HudFixture, PickUpPlateCalledWithItsRecord) {
+    LoadBattle();
+    const std::string name = ItemData::ItemNameJp[3];
+    const std::string kept = "<color=#ffb300>Lv.12 " + name + "</color>を手に入れた！";
+    Json sword = Json::array();
+    for (int i = 0; i < 17; ++i)
+        sword.push_back(i == kRecID ? 3 : i == kRecRearty ? 4 : i == kRecLevel ? 12 : 0);
+    Json oddValues = sword;
+    oddValues[kRecLevel] = "twelve";  // read as 0
+    struct Case {
+        const char* what;
+        Json args;
+        bool ok;
+        std::string error, text;
+    };
+    const Case cases[] = {
+        {"a record", Json::array({5, sword}), true, "", kept},
+        {"no record", Json::array({5}), false, "expects 2 argument(s), got 1", kept},
+        {"an index that is no number", Json::array({"five", sword}), false, "argument 1 ", kept},
+        {"a record that is no array", Json::array({5, "sword"}), true, "", kept},
+        {"values that are no numbers", Json::array({5, oddValues}), true, "",
+         "<color=#ffb300>Lv.0 " + name + "</color>を手に入れた！"},
+    };
+    for (const Case& c : cases) {
+        Json result;
+        std::string error;
+        EXPECT_EQ(view->CallOperation("GetMaterial", c.args, result, error), c.ok) << c.what;
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.what << ": " << error;
+        EXPECT_EQ(view->GetMaterialInfoText->text, c.text) << c.what;
+    }
+}
+
 TEST_F(HudFixture, PickUpPlateTexts) {
     LoadBattle();
     std::vector<std::int64_t> sword(17, 0);

@@ -76,7 +76,7 @@ TEST_F(HudWidgetsTest, LimiterAndFaderShapeTheGlyphs) {
 
 TEST_F(HudWidgetsTest, NumberKeepsItsSizeOnScreenAtAnyDistance) {
     GameObject& camObj = Engine::Get().CreateObject("Main Camera");
-    camObj.tag = "MainCamera";
+    camObj.SetTag("MainCamera");
     camObj.AddComponent<Camera>();
     GameObject& canvas = Engine::Get().CreateObject("GameUICanvas");
     canvas.AddComponent<Canvas>();
