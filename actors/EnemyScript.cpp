@@ -286,7 +286,7 @@ void EnemyScript::FixedUpdate() {
         p.x = v.xPos[1];
     if (p != transform().position()) transform().SetPosition(p);
     if (hpBar && HPBarPos) hpBar->transform().SetPosition(HPBarPos->transform().position());
-    if (graficBodyTransForm) graficBodyTransForm->transform().localPosition = defaltLocalPos;
+    if (graficBodyTransForm) graficBodyTransForm->transform().SetLocalPosition(defaltLocalPos);
 }
 
 }  // namespace lanehop

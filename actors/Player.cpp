@@ -167,7 +167,7 @@ void Player::Travel(float dt) {
         synced_ = false;
         pos.z += speed * GameManager::SpeedFactor() * dt;
     }
-    transform().localPosition = pos;
+    transform().SetLocalPosition(pos);
 }
 
 float Player::Progress() const {
@@ -182,7 +182,7 @@ float Player::Progress() const {
 }
 
 void Player::Hop(float dt) {
-    if (GameObject* model = playerObj.get()) model->transform().localPosition = Vector3(0, 0, 0);
+    if (GameObject* model = playerObj.get()) model->transform().SetLocalPosition(Vector3(0, 0, 0));
     LevelGenerator* level = LevelGenerator::Instance();
     if (!platformA && level) platformA = level->GetSpecificPlatform(0);
     if (!platformB && level) platformB = level->GetSpecificPlatform(1);
@@ -197,7 +197,9 @@ void Player::Hop(float dt) {
     } else {
         x = std::clamp(turnAmount, -kDragLimit, kDragLimit);
     }
-    node->transform().localPosition.x = x;
+    Vector3 at = node->transform().localPosition;
+    at.x = x;
+    node->transform().SetLocalPosition(at);
 
     // A long frame or a jump of the music may carry her past several units: she lands on each in
     // turn, so every unit is met, laid and recycled once and her footing is tested where it lay.
@@ -209,7 +211,7 @@ void Player::Hop(float dt) {
     p = Progress();
     t = std::fabs(std::cos((p - 0.5f) * std::numbers::pi_v<float>));
     float h = std::clamp(Lerp(0, 1, t) * jumpHeigh * d * 0.1f, 0.0f, 10.0f);
-    node->transform().localPosition = Vector3(x, h, 0);
+    node->transform().SetLocalPosition(Vector3(x, h, 0));
 }
 
 void Player::CheckPlatform() {
@@ -286,8 +288,8 @@ void Player::StartMoving() {
         rb->isKinematic = true;
         rb->useGravity = false;
         rb->velocity = Vector3(0, 0, 0);
-        node->transform().localPosition = Vector3(node->transform().localPosition.x, 0, 0);
-        node->transform().localRotation = QuaternionIdentity();
+        node->transform().SetLocalPosition(Vector3(node->transform().localPosition.x, 0, 0));
+        node->transform().SetLocalRotation(QuaternionIdentity());
         lastPos = node->transform().position();
     }
 }

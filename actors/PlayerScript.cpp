@@ -316,8 +316,8 @@ void PlayerScript::EndReload() {
 
 void PlayerScript::LateUpdate() {
     if (deadFlg) return;
-    transform().localPosition = defaltLoaclPos;
-    transform().localRotation = QuaternionIdentity();
+    transform().SetLocalPosition(defaltLoaclPos);
+    transform().SetLocalRotation(QuaternionIdentity());
     if (nowTarget) {
         const Vector3 t = nowTarget->transform().position();
         if (t.z < transform().position().z + targetOutRange) {

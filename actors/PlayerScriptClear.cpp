@@ -115,8 +115,8 @@ void PlayerScript::StartClearAction(float /*x*/, float y, float /*z*/, bool airH
     if (Camera* cam = Camera::main(); cam && clearCameraPos) {
         Transform& t = cam->transform();
         t.SetParent(&clearCameraPos->transform(), false);
-        t.localPosition = Vector3(0, 0, 0);
-        t.localRotation = QuaternionIdentity();
+        t.SetLocalPosition(Vector3(0, 0, 0));
+        t.SetLocalRotation(QuaternionIdentity());
     }
     Show(AimeTarget, false);
     if (auto* body = gameObject().GetComponent<Rigidbody>()) Engine::Get().Destroy(*body);

@@ -114,7 +114,7 @@ void PlayerScript::SizeMikiri() {
     if (!mikiriCollider) return;
     Vector3 scale = StoredKey(Key::ControoleType).GetInt() != 1 ? Vector3(2.75f, 3, 3) : Vector3(2, 3, 3);
     scale *= 1 + float(GlobalParam::abirty[25]) / 100.0f;
-    mikiriCollider->transform().localScale = scale;
+    mikiriCollider->transform().SetLocalScale(scale);
 }
 
 void PlayerScript::TrackMikiri(float dt) {

@@ -13,7 +13,7 @@
 namespace lanehop {
 
 void MazzlePos::DoHidePos() {
-    if (GameObject* at = hidePos.get()) transform().localPosition = at->transform().localPosition;
+    if (GameObject* at = hidePos.get()) transform().SetLocalPosition(at->transform().localPosition);
 }
 
 void MazzlePos::Register(Operations& ops) {
@@ -87,7 +87,7 @@ namespace {
 void MoveDoor(Transform& t, const Vector3& start, const DoorSlide& slide, float& since) {
     if (since < 0) return;
     since += Time::deltaTime;
-    t.localPosition = start + (t.localRotation * slide.axis) * slide.Offset(since);
+    t.SetLocalPosition(start + (t.localRotation * slide.axis) * slide.Offset(since));
     if (since >= slide.Length()) since = -1;
 }
 

@@ -364,8 +364,11 @@ void GameControoler::ShowTargetButton() {
         if (!go) continue;
         if (pos == 3)
             go->SetActive(false);
-        else
-            go->transform().localPosition.x = pos == 0 ? 0.0f : pos == 1 ? 230.0f : -230.0f;
+        else {
+            Vector3 at = go->transform().localPosition;
+            at.x = pos == 0 ? 0.0f : pos == 1 ? 230.0f : -230.0f;
+            go->transform().SetLocalPosition(at);
+        }
     }
     SetTargetButtonLabel(pos);
 }

@@ -9,12 +9,11 @@
 #include <new>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
 #include "platform/Rig.h"
 #include "platform/Tween.h"
-#include "bench/AllocationCounter.h"
-
 
 namespace lanehop {
 namespace {
@@ -37,7 +36,7 @@ constexpr const char* kJoints[] = {"hips",  "spine", "head", "armL",  "armR",  "
 
 void BuildModel(int i) {
     GameObject& go = Engine::Get().CreateObject("Model");
-    go.transform().localPosition = Vector3(float(i % 25), 0, float(i / 25));
+    go.transform().SetLocalPosition(Vector3(float(i % 25), 0, float(i / 25)));
     go.AddComponent<Footsteps>();
     Rig& rig = go.AddComponent<Rig>();
     for (const char* name : kJoints)

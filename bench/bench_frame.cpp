@@ -8,11 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Time.h"
-#include "bench/AllocationCounter.h"
-
 
 namespace lanehop {
 namespace {
@@ -28,8 +27,11 @@ class Mover : public Component {
 public:
     Vector3 velocity{0, 0, 1};
     void FixedUpdate() override {
-        transform().localPosition += velocity * Time::deltaTime;
-        if (transform().localPosition.z > 100) transform().localPosition.z = 0;
+        transform().SetLocalPosition(transform().localPosition + velocity * Time::deltaTime);
+        if (transform().localPosition.z > 100) {
+            const Vector3& at = transform().localPosition;
+            transform().SetLocalPosition(Vector3(at.x, at.y, 0));
+        }
     }
 };
 
@@ -57,12 +59,13 @@ int main() {
     Engine& e = Engine::Get();
     for (int i = 0; i < objects; ++i) {
         GameObject& go = e.CreateObject("obj");
-        go.transform().localPosition = Vector3(float(i % 50), 0, float(i / 50));
+        go.transform().SetLocalPosition(Vector3(float(i % 50), 0, float(i / 50)));
         go.AddComponent<Spinner>();
         go.AddComponent<Mover>();
         go.AddComponent<Blinker>();
     }
-    for (int i = 0; i < warmup; ++i) e.Frame(1.0 / 60.0);
+    for (int i = 0; i < warmup; ++i)
+        e.Frame(1.0 / 60.0);
 
     std::vector<double> ms;
     ms.reserve(frames);
@@ -76,7 +79,8 @@ int main() {
     long allocs = g_allocations.load() - allocBefore;
     std::sort(ms.begin(), ms.end());
     double sum = 0;
-    for (double v : ms) sum += v;
+    for (double v : ms)
+        sum += v;
     std::printf("headless frame  objects=%d components=%d frames=%d\n", objects, objects * 3, frames);
     std::printf("  mean %.3f ms  p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", sum / frames, ms[frames / 2],
                 ms[size_t(frames * 0.99)], ms.back());

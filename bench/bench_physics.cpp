@@ -8,14 +8,13 @@
 #include <new>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/Rigidbody.h"
-#include "bench/AllocationCounter.h"
-
 
 namespace lanehop {
 namespace {
@@ -39,8 +38,8 @@ double Percentile(std::vector<double> v, double q) {
 void Wrap(std::vector<Transform*>& ts) {
     for (Transform* t : ts) {
         Vector3 p = t->localPosition;
-        if (p.z > kLaneLength) t->localPosition.z = p.z - kLaneLength;
-        if (p.z < 0) t->localPosition.z = p.z + kLaneLength;
+        if (p.z > kLaneLength) t->SetLocalPosition(Vector3(p.x, p.y, p.z - kLaneLength));
+        if (p.z < 0) t->SetLocalPosition(Vector3(p.x, p.y, p.z + kLaneLength));
     }
 }
 
@@ -55,7 +54,7 @@ int Run() {
     };
     for (int i = 0; i < kEnemies; ++i) {
         GameObject& go = Engine::Get().CreateObject("enemy");
-        go.transform().localPosition = place();
+        go.transform().SetLocalPosition(place());
         go.AddComponent<BoxCollider>().isTrigger = true;
         auto& rb = go.AddComponent<Rigidbody>();
         rb.useGravity = false;
@@ -65,7 +64,7 @@ int Run() {
     }
     for (int i = 0; i < kShots; ++i) {
         GameObject& go = Engine::Get().CreateObject("shot");
-        go.transform().localPosition = place();
+        go.transform().SetLocalPosition(place());
         auto& s = go.AddComponent<SphereCollider>();
         s.radius = 0.1f;
         s.isTrigger = true;

@@ -60,7 +60,7 @@ void BuildBattle() {
     Engine& e = Engine::Get();
     GameObject& cam = e.CreateObject("Main Camera");
     cam.SetTag("MainCamera");
-    cam.transform().localPosition = Vector3(0, 5.5f, -9);
+    cam.transform().SetLocalPosition(Vector3(0, 5.5f, -9));
     cam.transform().SetEulerAngles(Vector3(12, 0, 0));
     cam.AddComponent<Camera>();
     GameObject& sun = e.CreateObject("Sun");
@@ -73,26 +73,26 @@ void BuildBattle() {
     AddVisuals(e.CreateObject("Player"), "heroine");
     for (int i = 0; i < 8; ++i) {
         GameObject& u = e.CreateObject("FloatUnit");
-        u.transform().localPosition = Vector3(i % 2 ? 3.5f : -3.5f, -0.5f, float(i) * 6);
+        u.transform().SetLocalPosition(Vector3(i % 2 ? 3.5f : -3.5f, -0.5f, float(i) * 6));
         AddVisuals(u, i == 7 ? "clearPanel" : "floatUnit");
     }
     const char* kinds[] = {"walker", "flyer", "heavy", "shooter", "shielded", "minion"};
     for (int i = 0; i < 240; ++i) {
         GameObject& en = e.CreateObject("Enemy");
-        en.transform().localPosition =
-            Vector3(float(i % 12) * 1.6f - 9, float(i % 3), 12 + float(i / 12) * 3);
+        en.transform().SetLocalPosition(
+            Vector3(float(i % 12) * 1.6f - 9, float(i % 3), 12 + float(i / 12) * 3));
         AddVisuals(en, kinds[i % 6]);
     }
     GameObject& boss = e.CreateObject("Boss");
-    boss.transform().localPosition = Vector3(0, 0, 80);
+    boss.transform().SetLocalPosition(Vector3(0, 0, 80));
     AddVisuals(boss, "boss6");
     for (int i = 0; i < 50; ++i) {
         GameObject& s = e.CreateObject("Shot");
-        s.transform().localPosition = Vector3(float(i % 5) - 2, 0.6f, 2 + float(i) * 0.8f);
+        s.transform().SetLocalPosition(Vector3(float(i % 5) - 2, 0.6f, 2 + float(i) * 0.8f));
         AddVisuals(s, i % 2 ? "shotPlayer" : "shotEnemy");
     }
     GameObject& fx = e.CreateObject("Sparks");
-    fx.transform().localPosition = Vector3(0, 1, 10);
+    fx.transform().SetLocalPosition(Vector3(0, 1, 10));
     auto& ps = fx.AddComponent<ParticleSystem>();
     ps.loop = true;
     ps.rateOverTime = 200;

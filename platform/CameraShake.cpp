@@ -84,7 +84,7 @@ void CameraShake::TakeOff() {
     applied_ = false;
     Transform& t = transform();
     // Untouched since we shook it: back to the exact rest value. Moved by someone else: take our part off.
-    t.localPosition = t.localPosition == shaken_ ? rest_ : t.localPosition - offset_;
+    t.SetLocalPosition(t.localPosition == shaken_ ? rest_ : t.localPosition - offset_);
 }
 
 void CameraShake::PutOn(float dt, float unscaledDt) {
@@ -99,7 +99,7 @@ void CameraShake::PutOn(float dt, float unscaledDt) {
     offset_ = amp * Vector3(Wave(phase_, 0.0f), Wave(phase_, 1.3f), Wave(phase_, 2.9f) * 0.5f);
     Transform& t = transform();
     rest_ = t.localPosition;
-    t.localPosition = rest_ + offset_;
+    t.SetLocalPosition(rest_ + offset_);
     shaken_ = t.localPosition;
     applied_ = true;
 }

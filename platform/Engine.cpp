@@ -290,6 +290,7 @@ bool Engine::GoIdle(GameObject& root) {
     }
     if (Transform* p = root.transform().parent()) p->DetachChild(&root.transform());
     root.transform().parent_ = nullptr;
+    root.transform().Invalidate();
     ++bin.going;
     anyIdle_ = true;
     return true;
@@ -324,9 +325,9 @@ GameObject* Engine::Reuse(Bin& bin, const Vector3& position, const Quaternion& r
         go.pendingDestroy_ = false;
         go.keepOnLoad_ = false;
         go.idleRoot_ = nullptr;
-        go.transform().localPosition = part.localPosition;
-        go.transform().localRotation = part.localRotation;
-        go.transform().localScale = part.localScale;
+        go.transform().SetLocalPosition(part.localPosition);
+        go.transform().SetLocalRotation(part.localRotation);
+        go.transform().SetLocalScale(part.localScale);
         go.woken_ = false;
         pendingWake_.push_back(&go);
     }

@@ -168,6 +168,9 @@ struct ColliderRecord {
     int seenDepth = 0;  // 0: nothing to go by
     Vector3 seenCenter{0, 0, 0};
     SizeFields seenFields;
+    // The transform's pose stamp when seen was last brought up to date: while it stands, nothing
+    // up the chain has changed.
+    std::uint64_t seenStamp = ~0ull;
 };
 
 class PhysicsWorld {
@@ -481,6 +484,7 @@ private:
         r->warned = false;
         r->body = nullptr;
         r->seenDepth = 0;
+        r->seenStamp = ~0ull;
         r->parentSeen = nullptr;
         r->kind = KindOf(c);
         r->extentKnown = false;
@@ -648,8 +652,16 @@ private:
     // World pose and size from the transform; rebuilds the Bullet shape when the size changed.
     void Pose(ColliderRecord& r) {
         Collider& c = *r.collider;
+        const std::uint64_t stamp = c.transform().poseStamp();
         // Most colliders stand still between hops, and most that move only move.
-        if (r.shape && r.valid && r.seenDepth > 0 && Repose(r, c)) return;
+        if (r.shape && r.valid && r.seenDepth > 0) {
+            if (stamp == r.seenStamp && SameBits(c.center, r.seenCenter) && SameFields(r, c)) return;
+            if (Repose(r, c)) {
+                r.seenStamp = stamp;
+                return;
+            }
+        }
+        r.seenStamp = stamp;
         Vector3 pos, scale;
         Quaternion rot;
         c.transform().WorldPose(c.center, pos, rot, scale);

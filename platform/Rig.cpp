@@ -78,9 +78,9 @@ bool Rig::ApplyCurve(const JointCurve& curve, float t, int jointIndex) {
     Transform* tr = Joint(jointIndex);
     if (!tr || curve.keys.empty()) return false;
     if (curve.channel == CurveChannel::LocalRotation)
-        tr->localRotation = SampleRotation(curve, t);
+        tr->SetLocalRotation(SampleRotation(curve, t));
     else
-        tr->localPosition = SampleVector(curve, t);
+        tr->SetLocalPosition(SampleVector(curve, t));
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "platform/Transform.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -73,12 +72,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) parent_->DetachChild(this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    Invalidate();
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
-        localScale =
-            Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0);
+        SetLocalScale(
+            Vector3(ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0));
     }
     Engine::Get().RefreshActive(owner_);
 }
@@ -92,23 +92,53 @@ Matrix4 Transform::worldToLocalMatrix() const {
     return glm::inverse(localToWorldMatrix());
 }
 
+void Transform::Invalidate() {
+    if (dirty_ && !watched_) return;
+    dirty_ = true;
+    if (watched_) ++stamp_;
+    watched_ = false;
+    for (Transform* ch : children_)
+        ch->Invalidate();
+}
+
+void Transform::Watch() const {
+    for (const Transform* t = this; t && !t->watched_; t = t->parent_)
+        t->watched_ = true;
+}
+
+void Transform::Recompute() const {
+    if (parent_) {
+        parent_->Refresh();
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    dirty_ = false;
+}
+
 Vector3 Transform::position() const {
-    if (!parent_) return localPosition;
-    return parent_->TransformPoint(localPosition);
+    Refresh();
+    return worldPosition_;
 }
 void Transform::SetPosition(const Vector3& p) {
-    localPosition = parent_ ? parent_->InverseTransformPoint(p) : p;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation : localRotation;
+    Refresh();
+    return worldRotation_;
 }
 void Transform::SetRotation(const Quaternion& q) {
-    localRotation = parent_ ? glm::inverse(parent_->rotation()) * q : q;
+    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
 Vector3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale : localScale;
+    Refresh();
+    return worldScale_;
 }
 Vector3 Transform::eulerAngles() const {
     return EulerAngles(rotation());
@@ -120,37 +150,20 @@ Vector3 Transform::localEulerAngles() const {
     return EulerAngles(localRotation);
 }
 void Transform::SetLocalEulerAngles(const Vector3& d) {
-    localRotation = QuaternionEuler(d.x, d.y, d.z);
+    SetLocalRotation(QuaternionEuler(d.x, d.y, d.z));
 }
 
 void Transform::WorldPose(const Vector3& localPoint, Vector3& point, Quaternion& rot, Vector3& scale) const {
-    constexpr int kDeepest = 32;
-    const Transform* chain[kDeepest];
-    int n = 0;
-    Vector3 p = localPoint;
-    for (const Transform* t = this; t; t = t->parent_) {
-        p = t->localRotation * (t->localScale * p) + t->localPosition;
-        if (n < kDeepest) chain[n] = t;
-        ++n;
-    }
-    point = p;
-    if (n > kDeepest) {  // deeper than any scene we build: the plain way
-        rot = rotation();
-        scale = lossyScale();
-        return;
-    }
-    // Rotation and scale are composed from the root down, as rotation() and lossyScale() do.
-    rot = chain[n - 1]->localRotation;
-    scale = chain[n - 1]->localScale;
-    for (int i = n - 2; i >= 0; --i) {
-        rot = rot * chain[i]->localRotation;
-        scale = scale * chain[i]->localScale;
-    }
+    point = TransformPoint(localPoint);
+    rot = rotation();
+    scale = lossyScale();
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    Vector3 p = localRotation * (localScale * local) + localPosition;
-    return parent_ ? parent_->TransformPoint(p) : p;
+    Vector3 p = local;
+    for (const Transform* t = this; t; t = t->parent_)
+        p = t->localRotation_ * (t->localScale_ * p) + t->localPosition_;
+    return p;
 }
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
     Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
@@ -174,54 +187,27 @@ void Transform::Rotate(const Vector3& e, bool worldSpace) {
     if (worldSpace)
         SetRotation(q * rotation());
     else
-        localRotation = localRotation * q;
+        SetLocalRotation(localRotation_ * q);
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& up) {
     SetRotation(LookRotation(target - position(), up));
 }
 
-namespace {
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-}  // namespace
-
-bool KeptPose::Holds(const Transform& t) const {
-    if (count_ == 0) return false;
-    const Transform* at = &t;
-    for (int i = 0; i < count_; ++i, at = at->parent()) {
-        const Link& l = links_[i];
-        if (at != l.transform || !SameBits(at->localPosition, l.position) ||
-            !SameBits(at->localRotation, l.rotation) || !SameBits(at->localScale, l.scale))
-            return false;
-    }
-    return at == nullptr;
-}
-
 void KeptPose::Keep(const Transform& t) {
-    count_ = 0;
-    hasPosition_ = hasRotation_ = false;
-    int n = 0;
-    for (const Transform* at = &t; at; at = at->parent()) {
-        if (n == kLinks) return;
-        links_[n++] = {at, at->localPosition, at->localRotation, at->localScale};
-    }
-    count_ = n;
+    transform_ = &t;
+    stamp_ = t.poseStamp();
+    position_ = t.position();
+    rotation_ = t.rotation();
 }
 
 Vector3 KeptPose::Position(const Transform& t) {
     if (!Holds(t)) Keep(t);
-    if (!hasPosition_) position_ = t.position();
-    hasPosition_ = true;
     return position_;
 }
 
 Quaternion KeptPose::Rotation(const Transform& t) {
     if (!Holds(t)) Keep(t);
-    if (!hasRotation_) rotation_ = t.rotation();
-    hasRotation_ = true;
     return rotation_;
 }
 

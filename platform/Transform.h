@@ -1,6 +1,8 @@
 // platform/Transform.h — position, rotation and scale in a parent-child hierarchy.
-// The local values are plain fields; world values are derived on demand.
+// The local values are set through setters, so the world values can be kept until something up the
+// parents changes.
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,10 +13,16 @@ namespace lanehop {
 class GameObject;
 
 class Transform {
+private:
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_ = QuaternionIdentity();
+    Vector3 localScale_{1, 1, 1};
+
 public:
-    Vector3 localPosition{0, 0, 0};
-    Quaternion localRotation = QuaternionIdentity();
-    Vector3 localScale{1, 1, 1};
+    // Read only; the setters below keep the world values in step.
+    const Vector3& localPosition = localPosition_;
+    const Quaternion& localRotation = localRotation_;
+    const Vector3& localScale = localScale_;
 
     explicit Transform(GameObject& owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
@@ -33,6 +41,25 @@ public:
     void SetAsLastSibling();
     void SetAsFirstSibling();
     bool IsChildOf(const Transform& other) const;  // true for itself, as well
+
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        Invalidate();
+    }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = q;
+        Invalidate();
+    }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        Invalidate();
+    }
+    // Goes up whenever the world pose of this transform may have changed (its own local values, a
+    // parent's, or its parents themselves): an equal stamp means the very same pose.
+    std::uint64_t poseStamp() const {
+        if (!watched_) Watch();
+        return stamp_;
+    }
 
     // worldPositionStays keeps the world pose; otherwise the local values stay as they are.
     void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -69,36 +96,47 @@ public:
 private:
     friend class Engine;
     void DetachChild(Transform* child);
+    // Marks the world values of this transform and everything under it as out of date, and moves
+    // the stamps that were read since they last moved. A transform whose world values are kept has
+    // its parents' kept as well, and one whose stamp was read has its parents' read as well; so one
+    // out of date and unread has all of its children so already, and the marking stops there.
+    void Invalidate();
+    // Notes that the stamp of this transform, and so of its parents, has been read.
+    void Watch() const;
+    // Works the world values out again when they are out of date, with the arithmetic of the plain
+    // recursion: position the parents' TransformPoint of the local position, rotation and scale the
+    // parent's times the local ones.
+    void Refresh() const {
+        if (dirty_) Recompute();
+    }
+    void Recompute() const;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable bool dirty_ = true;
+    mutable Vector3 worldPosition_{0, 0, 0};
+    mutable Quaternion worldRotation_ = QuaternionIdentity();
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable bool watched_ = false;
+    std::uint64_t stamp_ = 0;
 };
 
-// A world pose remembered with the local values up the parents it came from. While every one of them
-// stands as it was (to the bit, with the same parents) the pose is the same, and comparing them costs
-// far less than the arithmetic for a deep object read many times between its moves.
+// A world pose remembered with the stamp of the transform it came from: while the stamp stands the
+// pose is the same.
 class KeptPose {
 public:
-    // Whether t and its parents stand exactly as they did at the last Keep(t).
-    bool Holds(const Transform& t) const;
-    // Remembers how t and its parents stand now (nothing when they are too deep to keep).
+    // Whether t stands exactly as it did at the last Keep(t).
+    bool Holds(const Transform& t) const { return transform_ == &t && stamp_ == t.poseStamp(); }
+    // Remembers how t stands now.
     void Keep(const Transform& t);
     // t.position() and t.rotation(), from the ones kept while it holds.
     Vector3 Position(const Transform& t);
     Quaternion Rotation(const Transform& t);
 
 private:
-    struct Link {
-        const Transform* transform = nullptr;  // compared, never followed
-        Vector3 position{0, 0, 0};
-        Quaternion rotation = QuaternionIdentity();
-        Vector3 scale{1, 1, 1};
-    };
-    static constexpr int kLinks = 8;
-    Link links_[kLinks];
-    int count_ = 0;  // 0: nothing kept
-    bool hasPosition_ = false, hasRotation_ = false;
+    const Transform* transform_ = nullptr;  // compared, never followed
+    std::uint64_t stamp_ = 0;
     Vector3 position_{0, 0, 0};
     Quaternion rotation_ = QuaternionIdentity();
 };

@@ -351,16 +351,16 @@ void Tween::Apply() {
             tr.SetPosition(Vector3(v));
             return;
         case TweenProperty::LocalPosition:
-            tr.localPosition = Vector3(v);
+            tr.SetLocalPosition(Vector3(v));
             return;
         case TweenProperty::Rotation:
             tr.SetRotation(QuaternionEuler(v.x, v.y, v.z));
             return;
         case TweenProperty::LocalRotation:
-            tr.localRotation = QuaternionEuler(v.x, v.y, v.z);
+            tr.SetLocalRotation(QuaternionEuler(v.x, v.y, v.z));
             return;
         case TweenProperty::Scale:
-            tr.localScale = Vector3(v);
+            tr.SetLocalScale(Vector3(v));
             return;
         case TweenProperty::AnchoredPosition:
             // A panel with no graphic of its own still moves.

@@ -33,7 +33,7 @@ void BuildDrop(GameObject& root) {
 
 void BuildPop(GameObject& root, const char* look, Color color) {
     AddVisuals(root, look);
-    root.transform().localScale = Vector3(0.5f, 0.5f, 0.5f);
+    root.transform().SetLocalScale(Vector3(0.5f, 0.5f, 0.5f));
     auto& rb = root.AddComponent<Rigidbody>();
     rb.useGravity = true;
     Sparkle(root, color, 8).playOnAwake = true;
@@ -50,7 +50,7 @@ void BuildTorejyarBox(GameObject& root) {
     box.torejyarItem = {"", "TorejyarGem", "", "TorejyarHeal", ""};
     GameObject& open = Engine::Get().CreateObject("OpenTorejyar", &root.transform());
     AddVisuals(open, "drop");
-    open.transform().localPosition = Vector3(0, 0.6f, 0);
+    open.transform().SetLocalPosition(Vector3(0, 0.6f, 0));
     open.SetActive(false);
     box.openTorejyarSprite = open;
 }

@@ -160,7 +160,7 @@ void AddMeleeEffects(GameObject& root, EnemyScript& e, float k) {
         GameObject& eff = Engine::Get().CreateObject("AttackEff" + std::to_string(i), &root.transform());
         eff.SetTag("EnemyAttack");
         eff.layer = kLayerEnemyShot;
-        eff.transform().localPosition = Vector3(0, 1.0f * k, 0.9f * k);
+        eff.transform().SetLocalPosition(Vector3(0, 1.0f * k, 0.9f * k));
         auto& box = eff.AddComponent<BoxCollider>();
         box.isTrigger = true;
         box.size = Vector3(2.5f, 2.5f, 2.2f) * k * (i == 1 ? 1.3f : 1.0f);
@@ -183,8 +183,8 @@ void AddBeam(GameObject& root, EnemyScript& e, int enemyID, float k) {
     GameObject& point = Engine::Get().CreateObject("LezerPoint", &root.transform());
     point.SetTag("EnemyAttack");
     point.layer = kLayerEnemyShot;
-    point.transform().localPosition =
-        Vector3(0, float(EnemyData::EnemyDatas.At(enemyID, kEnemyMuzzleHeight, 100)) / 100.0f, 0.5f * k);
+    point.transform().SetLocalPosition(
+        Vector3(0, float(EnemyData::EnemyDatas.At(enemyID, kEnemyMuzzleHeight, 100)) / 100.0f, 0.5f * k));
     auto& box = point.AddComponent<BoxCollider>();
     box.isTrigger = true;
     auto& line = point.AddComponent<LineRenderer>();
@@ -229,12 +229,12 @@ void BuildEnemy(GameObject& root, int enemyID, bool boss) {
     AddEnemyAnimator(root, boss, kind == kEnemyAttackMelee);
     // What the player sees: the family's model, at the family's scale.
     GameObject& look = Engine::Get().CreateObject("Look", &root.transform());
-    look.transform().localScale = Vector3(k);
+    look.transform().SetLocalScale(Vector3(k));
     AddVisuals(look, LookOf(f, enemyID));
 
     GameObject& body = Engine::Get().CreateObject("Body", &root.transform());
     GameObject& barPos = Engine::Get().CreateObject("HPBarPos", &root.transform());
-    barPos.transform().localPosition = Vector3(0, 2.4f * k, 0);
+    barPos.transform().SetLocalPosition(Vector3(0, 2.4f * k, 0));
 
     EnemyScript& e = root.AddComponent<EnemyScript>();
     e.enemyID = enemyID;
@@ -255,8 +255,8 @@ void BuildEnemy(GameObject& root, int enemyID, bool boss) {
     if (boss || kind == kEnemyAttackMelee) AddMeleeEffects(root, e, k);
     if (boss || kind == kEnemyAttackLaser) AddBeam(root, e, enemyID, k);
     GameObject& flash = Engine::Get().CreateObject("MazzleFlash", &root.transform());
-    flash.transform().localPosition =
-        Vector3(0, float(EnemyData::EnemyDatas.At(enemyID, kEnemyMuzzleHeight, 100)) / 100.0f, 0.6f * k);
+    flash.transform().SetLocalPosition(
+        Vector3(0, float(EnemyData::EnemyDatas.At(enemyID, kEnemyMuzzleHeight, 100)) / 100.0f, 0.6f * k));
     AddVisuals(flash, "shotEnemy");
     flash.SetActive(false);
     e.mazzleFlash.push_back(flash);
@@ -266,7 +266,7 @@ void BuildEnemy(GameObject& root, int enemyID, bool boss) {
         GameObject& sh = Engine::Get().CreateObject("Sheald", &root.transform());
         sh.SetTag("Sheald");
         sh.layer = kLayerEnemy;
-        sh.transform().localPosition = Vector3(0, 1.0f, 1.0f);  // the enemy faces -z: local +z is its front
+        sh.transform().SetLocalPosition(Vector3(0, 1.0f, 1.0f));  // the enemy faces -z: local +z is its front
         auto& box = sh.AddComponent<BoxCollider>();
         box.isTrigger = true;
         box.size = Vector3(1.8f, 2.2f, 0.3f);
@@ -286,7 +286,7 @@ void BuildEnemy(GameObject& root, int enemyID, bool boss) {
     if (boss) {
         e.StartWaitFlg = true;
         GameObject& cam = Engine::Get().CreateObject("EventCamera", &root.transform());
-        cam.transform().localPosition = Vector3(0, 3 * k, -6 * k);
+        cam.transform().SetLocalPosition(Vector3(0, 3 * k, -6 * k));
         cam.SetActive(false);
         e.eventCamera = &cam;
     }

@@ -64,7 +64,7 @@ void BuildFloatUnit(GameObject& root, const char* tag, float width, bool moving)
     // The panel is what shows and moves; the unit's own position stays where it was laid.
     GameObject& panel = Engine::Get().CreateObject("Panel", &root.transform());
     GameObject& look = Engine::Get().CreateObject("Look", &panel.transform());
-    look.transform().localScale = Vector3(width / kSingleWidth, 1, 1);  // the wide units span the lanes
+    look.transform().SetLocalScale(Vector3(width / kSingleWidth, 1, 1));  // the wide units span the lanes
     AddVisuals(look, "floatUnit");
     unit.TW.push_back(AddTween(panel, "0", TweenProperty::Scale, Vector4(0.2f, 0.2f, 0.2f, 0),
                                Vector4(1, 1, 1, 0), 0.25f, Ease::OutBack));
@@ -82,7 +82,7 @@ void BuildFloatUnit(GameObject& root, const char* tag, float width, bool moving)
     float edge = width / 2 - 0.75f;
     for (float x : {-edge, 0.0f, edge}) {
         GameObject& at = Engine::Get().CreateObject("ItemPos", &root.transform());
-        at.transform().localPosition = Vector3(x, 0, 0);
+        at.transform().SetLocalPosition(Vector3(x, 0, 0));
         unit.itemPos.push_back(at);
     }
 
@@ -219,7 +219,7 @@ void AddFloatUnitRunner(Transform& root, SettingManerger& hub) {
             if (child->gameObject().CompareTag("DeadLine")) {
                 const Vector3 at = child->localPosition;
                 child->SetParent(&rig.transform(), false);
-                child->localPosition = at;
+                child->SetLocalPosition(at);
                 break;
             }
         her->transform().SetParent(&model.transform(), false);
@@ -228,12 +228,12 @@ void AddFloatUnitRunner(Transform& root, SettingManerger& hub) {
 
     for (int i = 0; i < 3; ++i) {
         GameObject& lane = e.CreateObject("JumpPos" + std::to_string(i), &rig.transform());
-        lane.transform().localPosition = Vector3(float(i - 1) * kLaneX, 0, 0);
+        lane.transform().SetLocalPosition(Vector3(float(i - 1) * kLaneX, 0, 0));
         player.jumpPos[std::size_t(i)] = lane;
     }
     GameObject& ground = e.CreateObject("Ground", &rig.transform());
     ground.layer = kLayerGround;
-    ground.transform().localPosition = Vector3(0, -3, 20);
+    ground.transform().SetLocalPosition(Vector3(0, -3, 20));
     ground.AddComponent<BoxCollider>().size = Vector3(400, 0.2f, 400);
 
     player.hitEffect = Burst(rig.transform(), "HitEffect", Color{0.4f, 0.9f, 1, 1}, 12);
@@ -243,8 +243,8 @@ void AddFloatUnitRunner(Transform& root, SettingManerger& hub) {
     // from the seen camera, which follows her sideways, would move her under a still finger and
     // the faster she went the further she would run off.
     GameObject& dragView = e.CreateObject("DragView", &rig.transform());
-    dragView.transform().localPosition = kDragViewAt;
-    dragView.transform().localRotation = LookRotation(kDragViewLook);
+    dragView.transform().SetLocalPosition(kDragViewAt);
+    dragView.transform().SetLocalRotation(LookRotation(kDragViewLook));
     auto& dragCamera = dragView.AddComponent<Camera>();
     dragCamera.SetEnabled(false);  // it draws nothing
     player.mainCamera = dragCamera;

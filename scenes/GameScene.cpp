@@ -98,8 +98,8 @@ Ref<GenericPool> MakePool(Transform& parent, const std::string& templ) {
 Tween& AddBattleCamera(Transform& root, Transform& her) {
     Engine& e = Engine::Get();
     GameObject& boom = e.CreateObject("CameraBoom", &root);
-    boom.transform().localPosition = her.position() + kCameraOffset;
-    boom.transform().localRotation = LookRotation(kCameraLook);
+    boom.transform().SetLocalPosition(her.position() + kCameraOffset);
+    boom.transform().SetLocalRotation(LookRotation(kCameraLook));
     auto& follow = boom.AddComponent<CameraFollow>();
     follow.target = &her;
     follow.smoothDamp = kCameraSmoothing;
@@ -133,12 +133,12 @@ Tween& AddBattleCamera(Transform& root, Transform& her) {
 void AddClearCamera(PlayerScript& her) {
     Engine& e = Engine::Get();
     GameObject& anchor = e.CreateObject("ClearCameraPos", &her.transform());
-    anchor.transform().localPosition = kClearCameraAt;
-    anchor.transform().localRotation = LookRotation(kClearCameraLook - kClearCameraAt);
+    anchor.transform().SetLocalPosition(kClearCameraAt);
+    anchor.transform().SetLocalRotation(LookRotation(kClearCameraLook - kClearCameraAt));
     her.clearCameraPos = anchor;
 
     GameObject& show = e.CreateObject("ClearCamera", &her.transform());
-    show.transform().localPosition = Vector3(0, 3, -0.8f);  // behind her, clear of the lens
+    show.transform().SetLocalPosition(Vector3(0, 3, -0.8f));  // behind her, clear of the lens
     auto& glitter = show.AddComponent<ParticleSystem>();
     glitter.loop = true;
     glitter.duration = 1;
@@ -190,7 +190,7 @@ void BuildGameScene() {
     GameObject& heroine = e.CreateObject("Player", &r);
     heroine.SetTag("Player");
     heroine.layer = 8;
-    heroine.transform().localPosition = Vector3(0, 0.5f, 0);
+    heroine.transform().SetLocalPosition(Vector3(0, 0.5f, 0));
     GameObject& playerTF = e.CreateObject("PlayerTF", &heroine.transform());
     auto& herBody = heroine.AddComponent<Rigidbody>();
     herBody.isKinematic = true;
@@ -209,7 +209,7 @@ void BuildGameScene() {
     // The dead line rides behind her: an enemy that reaches it leaves the battle.
     GameObject& deadLine = e.CreateObject("DeadLine", &heroine.transform());
     deadLine.SetTag("DeadLine");
-    deadLine.transform().localPosition = Vector3(0, 0, -8);
+    deadLine.transform().SetLocalPosition(Vector3(0, 0, -8));
     auto& deadBody = deadLine.AddComponent<Rigidbody>();
     deadBody.isKinematic = true;
     deadBody.useGravity = false;
@@ -221,7 +221,7 @@ void BuildGameScene() {
     sun.transform().SetEulerAngles(Vector3(50, -30, 0));
     auto& light = sun.AddComponent<Light>();
     GameObject& fogObj = e.CreateObject("Fog", &r);
-    fogObj.transform().localPosition = Vector3(0, 0, kFogAhead);
+    fogObj.transform().SetLocalPosition(Vector3(0, 0, kFogAhead));
     auto& fog = fogObj.AddComponent<ParticleSystem>();
     fog.travelWithObject = true;
     fog.loop = true;
@@ -304,7 +304,7 @@ void BuildGameScene() {
     // first seconds (a wall of it filling the screen) and see none after.
     if (GameObject* rig = e.Find("PlayerRig")) {
         fogObj.transform().SetParent(&rig->transform(), false);
-        fogObj.transform().localPosition = Vector3(0, 0, kFogAhead);
+        fogObj.transform().SetLocalPosition(Vector3(0, 0, kFogAhead));
     }
 
     GameObject& eventObj = e.CreateObject("EventControoler", &r);

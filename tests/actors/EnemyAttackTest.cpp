@@ -44,7 +44,7 @@ protected:
     EnemyScript* BeamEnemy(int type, Vector3 at) {
         EnemyScript* e = MakeEnemy(19, at, [type](EnemyScript& t) {
             GameObject& lp = Engine::Get().CreateObject("LezerPoint", &t.transform());
-            lp.transform().localPosition = Vector3(0, 3.5f, 0);
+            lp.transform().SetLocalPosition(Vector3(0, 3.5f, 0));
             t.lerzer = &lp.AddComponent<LineRenderer>();
             GameObject& hit = Engine::Get().CreateObject("LezerHit", &lp.transform());
             hit.SetTag("EnemyAttack");

@@ -29,7 +29,7 @@ protected:
         Random::InitState(5);
         Engine::Get().RegisterTemplate("ClearPanel", [](GameObject&) {});
         GameObject& go = Engine::Get().CreateObject("Unit");
-        go.transform().localPosition = Vector3(1, 2, 30);
+        go.transform().SetLocalPosition(Vector3(1, 2, 30));
         unit = &go.AddComponent<Platform>();
         for (int i = 0; i < 8; ++i) {
             GameObject& it = Engine::Get().CreateObject("Item" + std::to_string(i), &go.transform());
@@ -37,7 +37,7 @@ protected:
             unit->item[std::size_t(i)] = it;
         }
         GameObject& at = Engine::Get().CreateObject("ItemPos", &go.transform());
-        at.transform().localPosition = Vector3(0.5f, 0, 0);
+        at.transform().SetLocalPosition(Vector3(0.5f, 0, 0));
         unit->itemPos.push_back(at);
     }
     void TearDown() override {

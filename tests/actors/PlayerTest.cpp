@@ -95,17 +95,17 @@ protected:
         rig->jumpingPartRB = body;
         for (int i = 0; i < 3; ++i) {
             GameObject& lane = e.CreateObject("JumpPos", &rigObj.transform());
-            lane.transform().localPosition = Vector3(float(i - 1) * 3.5f, 0, 0);
+            lane.transform().SetLocalPosition(Vector3(float(i - 1) * 3.5f, 0, 0));
             rig->jumpPos[std::size_t(i)] = lane;
         }
         GameObject& ground = e.CreateObject("Ground", &rigObj.transform());
         ground.layer = kGroundLayer;
-        ground.transform().localPosition = Vector3(0, -3, 20);
+        ground.transform().SetLocalPosition(Vector3(0, -3, 20));
         ground.AddComponent<BoxCollider>().size = Vector3(400, 0.2f, 400);
         GameObject& camObj = e.CreateObject("Main Camera", &rigObj.transform());
         camObj.SetTag("MainCamera");
-        camObj.transform().localPosition = Vector3(0, 6, -9);
-        camObj.transform().localRotation = LookRotation(Vector3(0, -4.5f, 21));
+        camObj.transform().SetLocalPosition(Vector3(0, 6, -9));
+        camObj.transform().SetLocalRotation(LookRotation(Vector3(0, -4.5f, 21)));
         camObj.AddComponent<Camera>();
         GameObject& fx = e.CreateObject("AirhikeEff", &rigObj.transform());
         auto& air = fx.AddComponent<ParticleSystem>();

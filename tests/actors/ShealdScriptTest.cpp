@@ -18,7 +18,7 @@ protected:
         EnemyScript* e = MakeEnemy(0, at, [&made](EnemyScript& s) {
             GameObject& sh = Engine::Get().CreateObject("Sheald", &s.transform());
             sh.SetTag("Sheald");
-            sh.transform().localPosition = Vector3(0, 0, 1.2f);
+            sh.transform().SetLocalPosition(Vector3(0, 0, 1.2f));
             auto& box = sh.AddComponent<BoxCollider>();
             box.isTrigger = true;
             box.size = Vector3(2, 2, 0.3f);

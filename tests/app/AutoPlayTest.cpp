@@ -109,7 +109,9 @@ class IncomingShot final : public Component {
     LANEHOP_COMPONENT(IncomingShot)
 public:
     Vector3 velocity{0, 0, -20};
-    void Update() override { transform().localPosition += velocity * Time::deltaTime; }
+    void Update() override {
+        transform().SetLocalPosition(transform().localPosition + velocity * Time::deltaTime);
+    }
 };
 
 TEST_F(AutoPlayTest, StepsAsideFromAShotComingAtHer) {
@@ -124,7 +126,7 @@ TEST_F(AutoPlayTest, StepsAsideFromAShotComingAtHer) {
         Vector3 at = her->transform().position();
         GameObject& shot = Engine::Get().CreateObject("TestShot");
         shot.SetTag("EnemyAttack");
-        shot.transform().localPosition = at + Vector3(0, 0, 24);
+        shot.transform().SetLocalPosition(at + Vector3(0, 0, 24));
         shot.AddComponent<IncomingShot>();
         const int dodgesBefore = AutoPlay::Get().dodges;
         float closest = 1e9f;

@@ -20,7 +20,7 @@ public:
     Vector3 expected{0, 0, 0};
     void Update() override {
         maxSeen = std::max(maxSeen, glm::length(transform().localPosition - expected));
-        transform().localPosition += Vector3(0.013f, 0, 0.007f);
+        transform().SetLocalPosition(transform().localPosition + Vector3(0.013f, 0, 0.007f));
         expected = transform().localPosition;
     }
 };
@@ -34,7 +34,7 @@ protected:
     void TearDown() override { Engine::Reset(); }
     static GameObject& MakeCamera(const char* name, const Vector3& p) {
         GameObject& go = Engine::Get().CreateObject(name);
-        go.transform().localPosition = p;
+        go.transform().SetLocalPosition(p);
         go.AddComponent<Camera>();
         return go;
     }

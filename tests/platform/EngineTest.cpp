@@ -366,7 +366,7 @@ TEST_F(EngineTest, TemplatesWakeAfterTheirRecipe) {
         auto& r = root.AddComponent<Recorder>();
         r.tag = "templated";  // set before Awake, as an editor's fields would be
         auto& child = Engine::Get().CreateObject("part", &root.transform());
-        child.transform().localPosition = Vector3(0, 1, 0);
+        child.transform().SetLocalPosition(Vector3(0, 1, 0));
     });
     GameObject* go = Instantiate("Thing", Vector3(5, 0, 0), QuaternionIdentity());
     ASSERT_NE(go, nullptr);

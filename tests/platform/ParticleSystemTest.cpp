@@ -77,12 +77,12 @@ TEST_F(ParticleSystemTest, ParticlesStayOrTravelWithTheObject) {
         ps.bursts = {{0, 5}};
         ps.startSpeed = 0;
         Transform& t = ps.transform();
-        t.localPosition = Vector3(0, 0, 120);
+        t.SetLocalPosition(Vector3(0, 0, 120));
         Frames(1);
         ASSERT_EQ(ps.particleCount(), 5);
         const Vector3 born = ps.particles()[0].position;
         for (int i = 0; i < 60; ++i) {
-            t.localPosition.z += 0.5f;  // 30 units in a second
+            t.SetLocalPosition(t.localPosition + Vector3(0, 0, 0.5f));  // 30 units in a second
             Frames(1);
         }
         const Vector3 now = ps.particles()[0].position;
@@ -90,7 +90,7 @@ TEST_F(ParticleSystemTest, ParticlesStayOrTravelWithTheObject) {
         EXPECT_NEAR(now.x, born.x, 1e-4f);
         // Switched off and moved far while off: it does not drag them there when it comes back.
         ps.gameObject().SetActive(false);
-        t.localPosition.z += 500;
+        t.SetLocalPosition(t.localPosition + Vector3(0, 0, 500));
         ps.gameObject().SetActive(true);
         Frames(1);
         EXPECT_NEAR(ps.particles()[0].position.z, now.z, 1e-3f);

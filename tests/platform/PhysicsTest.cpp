@@ -75,7 +75,7 @@ protected:
     static GameObject& Make(const std::string& name, Shape shape, bool trigger, Body body, const Vector3& p,
                             float scale = 1) {
         GameObject& go = Engine::Get().CreateObject(name);
-        go.transform().localPosition = p;
+        go.transform().SetLocalPosition(p);
         Collider* c = nullptr;
         if (shape == Shape::Sphere) {
             auto& s = go.AddComponent<SphereCollider>();
@@ -173,10 +173,10 @@ TEST_F(PhysicsTest, EnterOncePerContact) {
     GameObject& enemy = Make("enemy", Shape::Box, false, Body::None, Vector3(0.5f, 0, 0));
     Step(5);  // overlapping throughout
     EXPECT_EQ(Log(shot).entered.size(), 1u);
-    shot.transform().localPosition = Vector3(-3, 0, 0);
+    shot.transform().SetLocalPosition(Vector3(-3, 0, 0));
     Step(3);
     EXPECT_EQ(Log(shot).entered.size(), 1u) << "separating reports nothing";
-    shot.transform().localPosition = Vector3(0, 0, 0);
+    shot.transform().SetLocalPosition(Vector3(0, 0, 0));
     Step(3);
     EXPECT_EQ(Log(shot).entered.size(), 2u) << "entering again is a new contact";
     EXPECT_EQ(Log(enemy).entered.size(), 2u);
@@ -236,18 +236,18 @@ TEST_F(PhysicsTest, LayerMatrixAndRuntimeChanges) {
 
     enemy.layer = 8;
     Physics::IgnoreLayerCollision(8, 8);
-    shot.transform().localPosition = Vector3(-5, 0, 0);
+    shot.transform().SetLocalPosition(Vector3(-5, 0, 0));
     Step();
-    shot.transform().localPosition = Vector3(0, 0, 0);
+    shot.transform().SetLocalPosition(Vector3(0, 0, 0));
     Step();
     EXPECT_EQ(Log(enemy).entered.size(), 1u) << "a layer change is seen";
 
     Physics::IgnoreLayerCollision(8, 8, false);
     enemy.GetComponent<Collider>()->isTrigger = false;
     shot.GetComponent<Collider>()->isTrigger = false;
-    shot.transform().localPosition = Vector3(-5, 0, 0);
+    shot.transform().SetLocalPosition(Vector3(-5, 0, 0));
     Step();
-    shot.transform().localPosition = Vector3(0, 0, 0);
+    shot.transform().SetLocalPosition(Vector3(0, 0, 0));
     Step();
     EXPECT_EQ(Log(enemy).entered.size(), 1u) << "two solids report nothing";
     enemy.GetComponent<Collider>()->isTrigger = true;
@@ -458,10 +458,10 @@ TEST_F(PhysicsTest, OverlapSphereFindsTouchingVolumes) {
 
 TEST_F(PhysicsTest, BoundsAndClosestPoint) {
     GameObject& box = Make("box", Shape::Box, false, Body::None, Vector3(1, 2, 3));
-    box.transform().localScale = Vector3(2, 1, 1);
+    box.transform().SetLocalScale(Vector3(2, 1, 1));
     box.transform().SetEulerAngles(Vector3(0, 90, 0));  // the long side now lies along z
     GameObject& ball = Make("ball", Shape::Sphere, false, Body::None, Vector3(0));
-    ball.transform().localScale = Vector3(1, 3, 1);
+    ball.transform().SetLocalScale(Vector3(1, 3, 1));
     GameObject& pill = Make("pill", Shape::Capsule, false, Body::None, Vector3(0));
     pill.GetComponent<CapsuleCollider>()->direction = 0;
     struct Case {
@@ -484,13 +484,13 @@ TEST_F(PhysicsTest, BoundsAndClosestPoint) {
 TEST_F(PhysicsTest, BadValuesAreSurvived) {
     GameObject& enemy = Make("enemy", Shape::Box, true, Body::None, Vector3(0));
     GameObject& lost = Make("lost", Shape::Sphere, false, Body::Kinematic, Vector3(0));
-    lost.transform().localPosition = Vector3(NAN, 0, 0);
+    lost.transform().SetLocalPosition(Vector3(NAN, 0, 0));
     GameObject& odd = Make("odd", Shape::Sphere, false, Body::Kinematic, Vector3(0.2f, 0, 0));
     odd.layer = 40;                                   // not a layer: treated as layer 0
     odd.GetComponent<SphereCollider>()->radius = -3;  // becomes a tiny sphere
     Step(2);
     EXPECT_EQ(Log(enemy).entered, std::vector<std::string>{"odd"});
-    lost.transform().localPosition = Vector3(0.1f, 0, 0);
+    lost.transform().SetLocalPosition(Vector3(0.1f, 0, 0));
     Step();
     EXPECT_EQ(Log(enemy).entered, (std::vector<std::string>{"odd", "lost"}))
         << "back in play once it is a number";
@@ -512,33 +512,33 @@ TEST_F(PhysicsTest, APoseFollowsEveryChangeOfItsTransforms) {
     const Case cases[] = {
         {"own position written",
          [](GameObject&, GameObject& child, SphereCollider&) {
-             child.transform().localPosition = Vector3(10, 0, 0);
+             child.transform().SetLocalPosition(Vector3(10, 0, 0));
          }},
         {"parent position written",
          [](GameObject& root, GameObject&, SphereCollider&) {
-             root.transform().localPosition = Vector3(10, 0, 0);
+             root.transform().SetLocalPosition(Vector3(10, 0, 0));
          }},
         {"parent turned",
          [](GameObject& root, GameObject& child, SphereCollider&) {
-             child.transform().localPosition = Vector3(0, 0, 10);
-             root.transform().localRotation = QuaternionEuler(0, 90, 0);
+             child.transform().SetLocalPosition(Vector3(0, 0, 10));
+             root.transform().SetLocalRotation(QuaternionEuler(0, 90, 0));
          }},
         {"parent scaled",
          [](GameObject& root, GameObject& child, SphereCollider&) {
-             child.transform().localPosition = Vector3(1, 0, 0);
-             root.transform().localScale = Vector3(10);
+             child.transform().SetLocalPosition(Vector3(1, 0, 0));
+             root.transform().SetLocalScale(Vector3(10));
          }},
         {"centre moved",
          [](GameObject&, GameObject&, SphereCollider& col) { col.center = Vector3(10, 0, 0); }},
         {"radius grown",
          [](GameObject&, GameObject& child, SphereCollider& col) {
-             child.transform().localPosition = Vector3(6, 0, 0);
+             child.transform().SetLocalPosition(Vector3(6, 0, 0));
              col.radius = 5;
          }},
         {"given a parent",
          [](GameObject&, GameObject& child, SphereCollider&) {
              GameObject& far = Engine::Get().CreateObject("Far");
-             far.transform().localPosition = Vector3(10, 0, 0);
+             far.transform().SetLocalPosition(Vector3(10, 0, 0));
              child.transform().SetParent(&far.transform(), false);
          }},
     };
@@ -583,7 +583,7 @@ TEST_F(PhysicsTest, ContactsAreFoundHoweverCollidersPassEachOther) {
     GameObject* parents[2];
     for (int i = 0; i < 2; ++i) {
         parents[i] = &Engine::Get().CreateObject("parent" + std::to_string(i));
-        if (i == 1) parents[i]->transform().localRotation = QuaternionEuler(0, 180, 0);
+        if (i == 1) parents[i]->transform().SetLocalRotation(QuaternionEuler(0, 180, 0));
     }
     std::vector<GameObject*> objects;
     std::vector<ContactLog*> logs;
@@ -611,14 +611,14 @@ TEST_F(PhysicsTest, ContactsAreFoundHoweverCollidersPassEachOther) {
     std::vector<std::vector<bool>> before(kSpheres, std::vector<bool>(kSpheres, false));
     for (int step = 0; step < kSteps; ++step) {
         for (int i = 0; i < 2; ++i)
-            parents[i]->transform().localPosition =
-                Vector3(0, 0, kStride * float(stride(0, parentSpeed[i], step)));
+            parents[i]->transform().SetLocalPosition(
+                Vector3(0, 0, kStride * float(stride(0, parentSpeed[i], step))));
         for (int i = 0; i < kSpheres; ++i) {
             const Sphere& s = spheres[i];
             float z = kStride * float(stride(s.start, s.speed, step));
             // Under the turned parent, local x and z point the other way.
             float sign = s.parent == 1 ? -1.0f : 1.0f;
-            objects[i]->transform().localPosition = Vector3(sign * kLane * float(s.lane), 0, sign * z);
+            objects[i]->transform().SetLocalPosition(Vector3(sign * kLane * float(s.lane), 0, sign * z));
             objects[i]->GetComponent<Collider>()->SetEnabled(on(i, step));
             logs[i]->entered.clear();
         }
@@ -692,35 +692,35 @@ TEST_F(PhysicsTest, APoseFollowsChangesAtEveryLevelOfADeepHierarchy) {
     const Case cases[] = {
         {"own object moved",
          0,
-         [](Transform& t) { t.localPosition = Vector3(0, 3, 0); },
+         [](Transform& t) { t.SetLocalPosition(Vector3(0, 3, 0)); },
          {2, 3, 0},
          {2, 0, 0}},
-        {"parent moved", 1, [](Transform& t) { t.localPosition = Vector3(0, 0, 3); }, {2, 0, 3}, {2, 0, 0}},
+        {"parent moved", 1, [](Transform& t) { t.SetLocalPosition(Vector3(0, 0, 3)); }, {2, 0, 3}, {2, 0, 0}},
         {"grandparent moved",
          2,
-         [](Transform& t) { t.localPosition = Vector3(0, -3, 0); },
+         [](Transform& t) { t.SetLocalPosition(Vector3(0, -3, 0)); },
          {2, -3, 0},
          {2, 0, 0}},
         {"own object turned",
          0,
-         [](Transform& t) { t.localRotation = QuaternionEuler(0, 90, 0); },
+         [](Transform& t) { t.SetLocalRotation(QuaternionEuler(0, 90, 0)); },
          {0, 0, -3.5f},
          {3.5f, 0, 0}},
         {"grandparent turned",
          2,
-         [](Transform& t) { t.localRotation = QuaternionEuler(0, 0, 90); },
+         [](Transform& t) { t.SetLocalRotation(QuaternionEuler(0, 0, 90)); },
          {0, 3.5f, 0},
          {3.5f, 0, 0}},
         {"parent scaled",
          1,
-         [](Transform& t) { t.localScale = Vector3(2, 1, 1); },
+         [](Transform& t) { t.SetLocalScale(Vector3(2, 1, 1)); },
          {7.5f, 0, 0},
          {-0.5f, 9, 0}},
         {"grandparent given a parent",
          2,
          [](Transform& t) {
              GameObject& far = Engine::Get().CreateObject("Far");
-             far.transform().localPosition = Vector3(0, 0, -5);
+             far.transform().SetLocalPosition(Vector3(0, 0, -5));
              t.SetParent(&far.transform(), false);
          },
          {2, 0, -5},
@@ -751,13 +751,13 @@ TEST_F(PhysicsTest, APoseFollowsChangesAtEveryLevelOfADeepHierarchy) {
     std::vector<GameObject*> chain;
     for (int i = 0; i < 9; ++i) {
         chain.push_back(&Engine::Get().CreateObject("L" + std::to_string(i), parent));
-        chain.back()->transform().localPosition = Vector3(0, 0, 1);
+        chain.back()->transform().SetLocalPosition(Vector3(0, 0, 1));
         parent = &chain.back()->transform();
     }
     chain.back()->AddComponent<SphereCollider>().radius = 0.5f;
     std::vector<Collider*> found;
     EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 0, 9), 0.05f, found), 1);
-    chain.front()->transform().localPosition = Vector3(0, 0, 3);
+    chain.front()->transform().SetLocalPosition(Vector3(0, 0, 3));
     EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 0, 11), 0.05f, found), 1);
     EXPECT_EQ(Physics::OverlapSphere(Vector3(0, 0, 9), 0.05f, found), 0);
 }

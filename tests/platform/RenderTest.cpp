@@ -57,7 +57,7 @@ protected:
     void Scene() {
         GameObject& cam = Engine::Get().CreateObject("Main Camera");
         cam.SetTag("MainCamera");
-        cam.transform().localPosition = Vector3(0, 0, -4);
+        cam.transform().SetLocalPosition(Vector3(0, 0, -4));
         cam.AddComponent<Camera>();
         GameObject& box = Engine::Get().CreateObject("Box");
         auto& m = box.AddComponent<MeshRenderer>();
@@ -191,7 +191,7 @@ TEST_F(RenderTest, ATravellingCameraKeepsItsSky) {
     const int kept = Renderer::Get().stats().drawCalls;
     ASSERT_EQ(kept, withSky - 1) << "the second frame draws the sky no more";
     for (float z : {3.0f, 250.0f, 2000.0f, 7000.0f, -4.0f}) {
-        cam->transform().localPosition = Vector3(1.5f, 6, z);
+        cam->transform().SetLocalPosition(Vector3(1.5f, 6, z));
         Engine::Get().Frame(1.0 / 60);
         EXPECT_EQ(Renderer::Get().stats().drawCalls, kept) << "sky drawn again at z " << z;
     }
@@ -224,7 +224,7 @@ TEST_F(RenderTest, EveryPrimitiveShowsFromEverySide) {
     OPEN_OR_SKIP(150, 267);
     GameObject& camObj = Engine::Get().CreateObject("Main Camera");
     camObj.SetTag("MainCamera");
-    camObj.transform().localPosition = Vector3(0, 0, -4);
+    camObj.transform().SetLocalPosition(Vector3(0, 0, -4));
     camObj.AddComponent<Camera>();
     RenderSettings::skyId = 1;
     GameObject& part = Engine::Get().CreateObject("Part");
@@ -242,7 +242,7 @@ TEST_F(RenderTest, EveryPrimitiveShowsFromEverySide) {
                                  (alpha < 1 ? " translucent" : "") + " turned " +
                                  std::to_string(int(turn.x)) + "," + std::to_string(int(turn.y)));
                     m.color = Color{0.95f, 0.05f, 0.05f, alpha};
-                    part.transform().localScale = Vector3(mirror, 1, 1);
+                    part.transform().SetLocalScale(Vector3(mirror, 1, 1));
                     part.transform().SetEulerAngles(turn);
                     Engine::Get().Frame(1.0 / 60);
                     Capture();
@@ -260,7 +260,7 @@ TEST_F(RenderTest, OnlySmallGlowingPartsHaveAHalo) {
     OPEN_OR_SKIP(150, 267);
     GameObject& camObj = Engine::Get().CreateObject("Main Camera");
     camObj.SetTag("MainCamera");
-    camObj.transform().localPosition = Vector3(0, 0, -10);
+    camObj.transform().SetLocalPosition(Vector3(0, 0, -10));
     camObj.AddComponent<Camera>().clearFlags = Camera::ClearFlags::SolidColor;
     camObj.GetComponent<Camera>()->backgroundColor = Color{0.1f, 0.1f, 0.1f, 1};
     GameObject& part = Engine::Get().CreateObject("Glow");

@@ -62,13 +62,13 @@ public:
 void BuildThing(GameObject& root) {
     root.SetTag("Thing");
     root.layer = 3;
-    root.transform().localScale = Vector3(2);
+    root.transform().SetLocalScale(Vector3(2));
     auto& rb = root.AddComponent<Rigidbody>();
     rb.useGravity = false;
     auto& col = root.AddComponent<SphereCollider>();
     col.isTrigger = true;
     GameObject& arm = Engine::Get().CreateObject("Arm", &root.transform());
-    arm.transform().localPosition = Vector3(0, 1, 0);
+    arm.transform().SetLocalPosition(Vector3(0, 1, 0));
     GameObject& hidden = Engine::Get().CreateObject("Hidden", &arm.transform());
     hidden.SetActive(false);
     Gadget& g = root.AddComponent<Gadget>();
@@ -145,7 +145,7 @@ protected:
         g->StartCoroutine(g->Count());
         go->SetTag("Changed");
         go->layer = 9;
-        go->transform().localScale = Vector3(5);
+        go->transform().SetLocalScale(Vector3(5));
         go->GetComponent<Rigidbody>()->velocity = Vector3(4, 0, 0);
         go->GetComponent<SphereCollider>()->radius = 9;
         go->GetComponent<SphereCollider>()->SetEnabled(false);

@@ -2,6 +2,7 @@
 // separate world position, rotation and scale.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,147 @@ struct Level {
     Vector3 position, euler, scale;
 };
 
+// The world values worked out afresh from the local ones, the way a transform that keeps nothing
+// works them out: the parents' TransformPoint of the local position, the parent's rotation and scale
+// times the local ones.
+Vector3 FreshPoint(const Transform* t, Vector3 p) {
+    for (; t; t = t->parent())
+        p = t->localRotation * (t->localScale * p) + t->localPosition;
+    return p;
+}
+Vector3 FreshPosition(const Transform& t) {
+    return t.parent() ? FreshPoint(t.parent(), t.localPosition) : t.localPosition;
+}
+Quaternion FreshRotation(const Transform& t) {
+    return t.parent() ? FreshRotation(*t.parent()) * t.localRotation : t.localRotation;
+}
+Vector3 FreshScale(const Transform& t) {
+    return t.parent() ? FreshScale(*t.parent()) * t.localScale : t.localScale;
+}
+
+bool SameBits(const Vector3& a, const Vector3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// World values are kept between reads. After any change up the parents (or of the parents
+// themselves) every transform below must give what the fresh arithmetic gives, to the bit, on the
+// very next read, and its pose stamp must have moved; with nothing changed the stamp stands.
+TEST_F(TransformTest, KeptWorldValuesFollowEveryChangeUpTheParents) {
+    Engine& e = Engine::Get();
+    e.RegisterTemplate("post", [](GameObject& root) {
+        Transform& top = Engine::Get().CreateObject("top", &root.transform()).transform();
+        top.SetLocalPosition(Vector3(0, 2, 0.5f));
+        top.SetLocalEulerAngles(Vector3(0, 0, 12));
+    });
+    e.ReuseInstances("post", 2);
+    Transform& root = e.CreateObject("root").transform();
+    Transform& mid = e.CreateObject("mid", &root).transform();
+    Transform& leaf = e.CreateObject("leaf", &mid).transform();
+    Transform& tip = e.CreateObject("tip", &leaf).transform();
+    Transform& other = e.CreateObject("other").transform();
+    Transform& holder = e.CreateObject("holder").transform();
+    root.SetLocalPosition(Vector3(1, 2, 3));
+    root.SetLocalEulerAngles(Vector3(0, 30, 0));
+    mid.SetLocalPosition(Vector3(0.3f, -1, 2));
+    mid.SetLocalEulerAngles(Vector3(-45, 5, 80));
+    mid.SetLocalScale(Vector3(1.3f, 0.7f, 2));
+    leaf.SetLocalPosition(Vector3(0.25f, 0.5f, -1.5f));
+    leaf.SetLocalEulerAngles(Vector3(10, 20, 30));
+    tip.SetLocalPosition(Vector3(0, 0, 0.75f));
+    other.SetLocalPosition(Vector3(-5, 1, 0.1f));
+    other.SetLocalEulerAngles(Vector3(33, -66, 99));
+    other.SetLocalScale(Vector3(0.9f, 1.1f, 3));
+    holder.SetLocalPosition(Vector3(4, 0, 4));
+    GameObject* post = e.Instantiate("post", Vector3(2, 0, 2), QuaternionEuler(0, 40, 0));
+    ASSERT_NE(post, nullptr);
+    post->transform().SetParent(&holder, false);
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        enum { Stays, Moves, Kept } leaf;  // Kept: the same world pose up to rounding
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, Case::Stays},
+        {"grandparent moves", [&] { root.SetLocalPosition(Vector3(1, 2, 3.5f)); }, Case::Moves},
+        {"grandparent turns", [&] { root.SetLocalEulerAngles(Vector3(0, 15, 0)); }, Case::Moves},
+        {"grandparent scales", [&] { root.SetLocalScale(Vector3(2, 1, 1)); }, Case::Moves},
+        {"parent moves", [&] { mid.SetPosition(Vector3(7, -2, 1)); }, Case::Moves},
+        {"parent turns", [&] { mid.SetRotation(QuaternionEuler(5, 0, -20)); }, Case::Moves},
+        {"parent scales", [&] { mid.SetLocalScale(Vector3(0.5f, 0.5f, 4)); }, Case::Moves},
+        {"parent translated", [&] { mid.Translate(Vector3(0.1f, 0, 0)); }, Case::Moves},
+        {"parent rotated", [&] { mid.Rotate(Vector3(0, 7, 0)); }, Case::Moves},
+        {"leaf itself moves", [&] { leaf.SetLocalPosition(Vector3(0.25f, 0.5f, -1)); }, Case::Moves},
+        {"a sibling tree moves", [&] { other.SetLocalPosition(Vector3(-5, 2, 0.1f)); }, Case::Stays},
+        {"re-parented, world pose kept", [&] { leaf.SetParent(&other, true); }, Case::Kept},
+        {"re-parented, local values kept", [&] { leaf.SetParent(&mid, false); }, Case::Moves},
+        {"new parent moves", [&] { mid.SetLocalPosition(Vector3(0, 0, 1)); }, Case::Moves},
+        {"no parent", [&] { leaf.SetParent(nullptr, false); }, Case::Moves},
+        {"under an instance", [&] { leaf.SetParent(post->transform().Find("top"), false); }, Case::Moves},
+        {"the instance's part moves",
+         [&] { post->transform().Find("top")->SetLocalPosition(Vector3(0, 3, 0.5f)); }, Case::Moves},
+        {"the instance's holder destroyed, the instance handed out again free",
+         [&] {
+             GameObject* was = post;
+             Transform& top = *post->transform().Find("top");
+             top.SetLocalScale(Vector3(3, 3, 3));  // reuse must put this back
+             (void)top.lossyScale();
+             leaf.SetParent(nullptr, true);  // out of the instance before it goes
+             e.Destroy(holder.gameObject());
+             e.Frame(0.02);
+             post = e.Instantiate("post", Vector3(-1, 0, 6), QuaternionEuler(0, -70, 0));
+             ASSERT_EQ(post, was) << "the same objects, so the same transforms by address";
+             leaf.SetParent(&top, false);
+             EXPECT_TRUE(SameBits(top.lossyScale(), FreshScale(top)))
+                 << "the part's scale as its recipe gives it";
+         },
+         Case::Moves},
+    };
+    auto check = [](const Transform& t, const std::string& what) {
+        EXPECT_TRUE(SameBits(t.position(), FreshPosition(t))) << what << ": position";
+        EXPECT_TRUE(SameBits(t.rotation(), FreshRotation(t))) << what << ": rotation";
+        EXPECT_TRUE(SameBits(t.lossyScale(), FreshScale(t))) << what << ": scale";
+        Vector3 point, scale;
+        Quaternion rotation;
+        const Vector3 local(0.25f, -0.5f, 1.5f);
+        t.WorldPose(local, point, rotation, scale);
+        EXPECT_TRUE(SameBits(point, FreshPoint(&t, local))) << what << ": world pose point";
+        EXPECT_TRUE(SameBits(rotation, FreshRotation(t))) << what << ": world pose rotation";
+        EXPECT_TRUE(SameBits(scale, FreshScale(t))) << what << ": world pose scale";
+    };
+    for (const Case& c : cases) {
+        // Read everything first, so that what is kept is stale after the change unless it is marked.
+        for (const Transform* t : {&root, &mid, &leaf, &tip, &other})
+            check(*t, std::string(c.change) + ", before, " + t->gameObject().name);
+        const Vector3 position = leaf.position();
+        const Quaternion rotation = leaf.rotation();
+        const std::uint64_t leafStamp = leaf.poseStamp(), tipStamp = tip.poseStamp();
+        c.apply();
+        if (HasFatalFailure()) return;
+        check(leaf, std::string(c.change) + ", leaf");
+        check(tip, std::string(c.change) + ", tip under the leaf");
+        const bool moved =
+            !SameBits(position, FreshPosition(leaf)) || !SameBits(rotation, FreshRotation(leaf));
+        if (c.leaf == Case::Kept) {
+            EXPECT_LT(glm::length(position - FreshPosition(leaf)), 1e-4f) << c.change;
+        } else {
+            EXPECT_EQ(moved, c.leaf == Case::Moves) << c.change << ": the table expects otherwise";
+        }
+        if (moved) {
+            EXPECT_NE(leaf.poseStamp(), leafStamp) << c.change << ": leaf's stamp";
+            EXPECT_NE(tip.poseStamp(), tipStamp) << c.change << ": tip's stamp";
+        }
+        if (c.leaf == Case::Stays) {
+            // Marking goes down from what changed only: a stamp that moves for nothing spares no work.
+            EXPECT_EQ(leaf.poseStamp(), leafStamp) << c.change << ": leaf's stamp";
+            EXPECT_EQ(tip.poseStamp(), tipStamp) << c.change << ": tip's stamp";
+        }
+    }
+}
+
 TEST_F(TransformTest, WorldPoseIsTheWorldPointRotationAndScale) {
     const std::vector<std::vector<Level>> chains = {
         {{{1, 2, 3}, {0, 0, 0}, {1, 1, 1}}},
@@ -37,9 +179,9 @@ TEST_F(TransformTest, WorldPoseIsTheWorldPointRotationAndScale) {
         Transform* leaf = nullptr;
         for (const Level& l : chains[i]) {
             GameObject& go = Engine::Get().CreateObject("level", parent);
-            go.transform().localPosition = l.position;
+            go.transform().SetLocalPosition(l.position);
             go.transform().SetLocalEulerAngles(l.euler);
-            go.transform().localScale = l.scale;
+            go.transform().SetLocalScale(l.scale);
             parent = leaf = &go.transform();
         }
         Vector3 point, scale;
@@ -59,7 +201,7 @@ TEST_F(TransformTest, KeptPosesFollowEveryChangeUpTheParents) {
     constexpr float kAspect = 0.5625f;
     Engine& e = Engine::Get();
     e.RegisterTemplate("stand", [](GameObject& root) {
-        Engine::Get().CreateObject("arm", &root.transform()).transform().localPosition = Vector3(0, 1, 0);
+        Engine::Get().CreateObject("arm", &root.transform()).transform().SetLocalPosition(Vector3(0, 1, 0));
     });
     e.ReuseInstances("stand", 2);
     GameObject& root = e.CreateObject("root");
@@ -67,10 +209,10 @@ TEST_F(TransformTest, KeptPosesFollowEveryChangeUpTheParents) {
     GameObject& other = e.CreateObject("other");
     GameObject& camObj = e.CreateObject("camera", &boom.transform());
     Camera& cam = camObj.AddComponent<Camera>();
-    root.transform().localPosition = Vector3(1, 2, 3);
-    boom.transform().localPosition = Vector3(0, 4, -6);
+    root.transform().SetLocalPosition(Vector3(1, 2, 3));
+    boom.transform().SetLocalPosition(Vector3(0, 4, -6));
     boom.transform().SetLocalEulerAngles(Vector3(20, 0, 0));
-    other.transform().localPosition = Vector3(-5, 1, 0);
+    other.transform().SetLocalPosition(Vector3(-5, 1, 0));
     other.transform().SetLocalEulerAngles(Vector3(0, 30, 0));
     GameObject* stand = nullptr;
     const std::vector<Vector3> points = {{0, 0, 20}, {3, -1, 12}, {-2, 5, 40}};
@@ -88,13 +230,14 @@ TEST_F(TransformTest, KeptPosesFollowEveryChangeUpTheParents) {
     };
     const std::vector<Case> cases = {
         {"nothing", [] {}},
-        {"root moves", [&] { root.transform().localPosition = Vector3(1, 2, 3.5f); }},
+        {"root moves", [&] { root.transform().SetLocalPosition(Vector3(1, 2, 3.5f)); }},
         {"root turns", [&] { root.transform().SetLocalEulerAngles(Vector3(0, 15, 0)); }},
-        {"root scales", [&] { root.transform().localScale = Vector3(2, 1, 1); }},
-        {"boom moves along x only", [&] { boom.transform().localPosition.x += 0.25f; }},
+        {"root scales", [&] { root.transform().SetLocalScale(Vector3(2, 1, 1)); }},
+        {"boom moves along x only",
+         [&] { boom.transform().SetLocalPosition(boom.transform().localPosition + Vector3(0.25f, 0, 0)); }},
         {"boom turns", [&] { boom.transform().SetLocalEulerAngles(Vector3(25, 5, 0)); }},
-        {"boom scales", [&] { boom.transform().localScale = Vector3(1, 0.5f, 1); }},
-        {"camera moves", [&] { camObj.transform().localPosition = Vector3(0, 0, 0.5f); }},
+        {"boom scales", [&] { boom.transform().SetLocalScale(Vector3(1, 0.5f, 1)); }},
+        {"camera moves", [&] { camObj.transform().SetLocalPosition(Vector3(0, 0, 0.5f)); }},
         {"camera rolls", [&] { camObj.transform().SetLocalEulerAngles(Vector3(0, 0, 10)); }},
         {"re-parented, world pose kept", [&] { camObj.transform().SetParent(&other.transform(), true); }},
         {"re-parented, local values kept", [&] { camObj.transform().SetParent(&boom.transform(), false); }},
@@ -109,7 +252,11 @@ TEST_F(TransformTest, KeptPosesFollowEveryChangeUpTheParents) {
              underStand(Vector3(2, 3, 2));
              EXPECT_EQ(stand, was) << "the same objects, so the same parents by address";
          }},
-        {"the instance's arm moves", [&] { stand->transform().Find("arm")->localPosition.y = 1.5f; }},
+        {"the instance's arm moves",
+         [&] {
+             Transform& arm = *stand->transform().Find("arm");
+             arm.SetLocalPosition(Vector3(arm.localPosition.x, 1.5f, arm.localPosition.z));
+         }},
         {"lens widened", [&] { cam.fieldOfView = 70; }},
     };
     for (const Case& c : cases) {
@@ -119,16 +266,16 @@ TEST_F(TransformTest, KeptPosesFollowEveryChangeUpTheParents) {
         kept.Position(t);
         kept.Rotation(t);
         c.apply();
-        EXPECT_EQ(kept.Position(t), t.position()) << c.change;
-        EXPECT_EQ(kept.Rotation(t), t.rotation()) << c.change;
-        EXPECT_EQ(kept.Position(t), t.position()) << c.change << ", asked again";
-        EXPECT_EQ(kept.Rotation(t), t.rotation()) << c.change << ", asked again";
+        EXPECT_TRUE(SameBits(kept.Position(t), FreshPosition(t))) << c.change;
+        EXPECT_TRUE(SameBits(kept.Rotation(t), FreshRotation(t))) << c.change;
+        EXPECT_TRUE(SameBits(kept.Position(t), FreshPosition(t))) << c.change << ", asked again";
+        EXPECT_TRUE(SameBits(kept.Rotation(t), FreshRotation(t))) << c.change << ", asked again";
         const Matrix4 clipFrom = cam.projectionMatrix(kAspect) * cam.viewMatrix();
         for (const Vector3& p : points) {
             const Vector4 clip = clipFrom * Vector4(p, 1);
             const float w = std::fabs(clip.w) > 1e-12f ? clip.w : 1e-12f;
             const Vector3 fresh(clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f,
-                                (glm::inverse(t.rotation()) * (p - t.position())).z);
+                                (glm::inverse(FreshRotation(t)) * (p - FreshPosition(t))).z);
             EXPECT_EQ(cam.WorldToViewportPoint(p, kAspect), fresh)
                 << c.change << ", point " << p.x << "," << p.y << "," << p.z;
         }

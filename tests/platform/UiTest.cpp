@@ -146,7 +146,7 @@ TEST_F(UiTest, RectsFollowAnchorsPivotAndParents) {
     }
     // The canvas object's rect is the canvas; a scaled parent scales its children about its pivot.
     EXPECT_EQ(canvas_->GetComponent<RectTransform>()->rect(), (Rect{0, 0, 750, 1334}));
-    parent.transform().localScale = Vector3(2, 2, 1);
+    parent.transform().SetLocalScale(Vector3(2, 2, 1));
     GameObject& child = Widget("Scaled", Vector2(10, 10), Vector2(50, 50), &parent.transform());
     Rect r = child.GetComponent<RectTransform>()->rect();
     EXPECT_NEAR(r.x, 100 + 2 * 10, 1e-3f);  // offset and size doubled with the parent
@@ -362,7 +362,7 @@ TEST_F(UiTest, WorldPointsPlaceWidgetsUnderScaledParents) {
     for (const Case& c : {Case{"the canvas", {1, 1, 1}}, Case{"a parent at twice the size", {2, 2, 1}},
                           Case{"a parent squeezed and stretched", {0.5f, 3, 1}}}) {
         GameObject& parent = Widget("Parent", Vector2(100, 200), Vector2(400, 300));
-        parent.transform().localScale = c.parentScale;
+        parent.transform().SetLocalScale(c.parentScale);
         GameObject& bar = Widget("HpBar", Vector2(0, 0), Vector2(100, 10), &parent.transform());
         auto& rt = *bar.GetComponent<RectTransform>();
         rt.pivot = Vector2(0.5f, 0.5f);

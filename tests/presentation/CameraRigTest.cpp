@@ -103,13 +103,13 @@ TEST_F(CameraRigTest, ResolutionWeightChangedAtRunTimeRemakesTheTexture) {
 TEST_F(CameraRigTest, FollowKeepsItsOffsetAndSettlesWithoutOvershoot) {
     GameObject& her = Engine::Get().CreateObject("Player");
     GameObject& cam = Engine::Get().CreateObject("Main Camera");
-    cam.transform().localPosition = Vector3(0, 5, -9);
+    cam.transform().SetLocalPosition(Vector3(0, 5, -9));
     auto& follow = cam.AddComponent<CameraFollow>();
     follow.target = &her.transform();
     Frames(1);
     EXPECT_EQ(follow.offset, Vector3(0, 5, -9));
 
-    her.transform().localPosition = Vector3(3, 0, 20);
+    her.transform().SetLocalPosition(Vector3(3, 0, 20));
     float lastGap = 1e9f;
     for (int i = 0; i < 600; ++i) {
         Frames(1);
@@ -123,7 +123,7 @@ TEST_F(CameraRigTest, FollowKeepsItsOffsetAndSettlesWithoutOvershoot) {
     EXPECT_NEAR(at.y, 5, 1e-3f);
     EXPECT_NEAR(at.z, 11, 1e-3f);
     // Half a second is its time constant: after it, most of a new step is made, not all of it.
-    her.transform().localPosition = Vector3(3, 0, 30);
+    her.transform().SetLocalPosition(Vector3(3, 0, 30));
     Frames(30);
     float made = (cam.transform().position().z - 11) / 10;
     EXPECT_GT(made, 0.4f);
