@@ -22,8 +22,12 @@ class Collider;
 #define LANEHOP_COMPONENT(Type)                                         \
 public:                                                                 \
     static constexpr std::string_view kTypeName = #Type;                \
+    static constexpr char kTypeTag = 0;                                 \
     std::string_view TypeName() const override {                        \
         return kTypeName;                                               \
+    }                                                                   \
+    const void* TypeTag() const override {                              \
+        return &kTypeTag;                                               \
     }                                                                   \
     const ::lanehop::Operations& Ops() const override {                 \
         return ::lanehop::OperationsOf<Type>();                         \
@@ -43,6 +47,9 @@ public:
     ~Component() override = default;
 
     virtual std::string_view TypeName() const = 0;
+    // One address per class with its own LANEHOP_COMPONENT line; a class without one shares its
+    // base's, so equal tags say "maybe the same class" and different tags "surely not".
+    virtual const void* TypeTag() const = 0;
     virtual const Operations& Ops() const = 0;
     // A detached copy of this component's own fields (none of the engine's bookkeeping), and the
     // way back to it: what lets the engine reuse an object as if it were built anew. Null, and

@@ -67,14 +67,20 @@ public:
             if (!c->destroyed_)
                 if (auto* t = As<T>(c.get())) out.push_back(t);
     }
-    // c as a T, or null. A final component type is told by its exact type, which costs one type
-    // comparison where a dynamic_cast that misses walks the whole class tree.
+    // c as a T, or null, always the same answer as dynamic_cast. A final component type is told by
+    // its class tag (a miss is then one pointer comparison, where comparing type_infos of different
+    // types compares their names), confirmed by its exact type. Any other component type remembers,
+    // per exact type met, whether it is a T, so the class tree is walked once per pair.
     template <typename T>
     static T* As(Component* c) {
-        if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+        if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>) {
+            if (c->TypeTag() != &T::kTypeTag) return nullptr;
             return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
-        else
+        } else if constexpr (std::is_base_of_v<Component, T>) {
+            return IsA<T>(typeid(*c), c) ? static_cast<T*>(c) : nullptr;
+        } else {
             return dynamic_cast<T*>(c);
+        }
     }
     // Depth first, this object first; inactive objects only when asked.
     template <typename T>
@@ -106,6 +112,27 @@ public:
     bool SendMessage(std::string_view op);
 
 private:
+    // Whether the exact type `type` (that of c) is a T, found by dynamic_cast the first time a type
+    // is met and remembered per thread from then on; when the table is full, asked afresh.
+    template <typename T>
+    static bool IsA(const std::type_info& type, Component* c) {
+        struct Seen {
+            const std::type_info* type;
+            bool isT;
+        };
+        constexpr std::uintptr_t kSlots = 64;
+        static thread_local Seen seen[kSlots] = {};
+        std::uintptr_t i = (reinterpret_cast<std::uintptr_t>(&type) >> 4) % kSlots;
+        for (std::uintptr_t probe = 0; probe < kSlots; ++probe, i = (i + 1) % kSlots) {
+            if (seen[i].type == &type) return seen[i].isT;
+            if (!seen[i].type) {
+                seen[i] = {&type, dynamic_cast<T*>(c) != nullptr};
+                return seen[i].isT;
+            }
+        }
+        return dynamic_cast<T*>(c) != nullptr;
+    }
+
     friend class Engine;
     friend class Transform;
     friend class Component;
