@@ -81,12 +81,9 @@ PlayerScript* EnemyScript::Heroine() {
 }
 
 Vector3 EnemyScript::HeroinePos() {
-    // Every enemy asks twice a step and she moves once a frame at most: one pose kept for all of them
-    // (checked against her and her parents each time, so it is never stale).
-    static KeptPose heroine;
     // Without a heroine in the scene the enemies still come down the lane towards its start.
     PlayerScript* p = Heroine();
-    return p ? heroine.Position(p->transform()) : Vector3(0, 0, 0);
+    return p ? p->transform().position() : Vector3(0, 0, 0);
 }
 
 int EnemyScript::Row() const {

@@ -68,17 +68,10 @@ void SohtObjScript::FixedUpdate() {
     if (speed == 0 || !rb || gameObject().destroyed()) return;
     const float dt = Time::deltaTime;
     if (!HormingFlg) {
-        rb->MovePosition(transform().position() + Forward() * speed * dt);
+        rb->MovePosition(transform().position() + transform().forward() * speed * dt);
         return;
     }
     Home(dt);
-}
-
-Vector3 SohtObjScript::Forward() {
-    const Transform& t = transform();
-    const Quaternion turn =
-        t.parent() ? parentPose_.Rotation(*t.parent()) * t.localRotation : t.localRotation;
-    return turn * Vector3(0, 0, 1);
 }
 
 void SohtObjScript::Home(float dt) {

@@ -82,9 +82,6 @@ public:
 private:
     void SpawnHitPrefab(const Vector3& at, float waitOff);
     void Home(float dt);
-    // transform().forward(), with the parents' turn kept: a shot flies under a pool that never turns.
-    Vector3 Forward();
-    KeptPose parentPose_;
 };
 
 }  // namespace lanehop

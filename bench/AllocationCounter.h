@@ -1,6 +1,8 @@
-// bench/AllocationCounter.h — counts every heap allocation of a benchmark program, by replacing the
-// global operator new in all its forms. Include it in exactly one file of a benchmark.
+// bench/AllocationCounter.h — counts every heap allocation of a benchmark program, and the bytes it
+// holds and held at most since g_mostBytes was last set, by replacing the global operator new and
+// delete in all their forms. Include it in exactly one file of a benchmark.
 #pragma once
+#include <malloc.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -14,16 +16,30 @@
 
 namespace {
 std::atomic<long> g_allocations{0};
+std::atomic<long long> g_heldBytes{0}, g_mostBytes{0};
 
+void* Held(void* p) {
+    if (!p) return nullptr;
+    long long now = g_heldBytes += (long long)malloc_usable_size(p);
+    long long most = g_mostBytes.load();
+    while (now > most && !g_mostBytes.compare_exchange_weak(most, now)) {
+    }
+    return p;
+}
 void* Allocate(std::size_t n) {
     ++g_allocations;
-    return std::malloc(n ? n : 1);
+    return Held(std::malloc(n ? n : 1));
 }
 void* AllocateAligned(std::size_t n, std::align_val_t a) {
     ++g_allocations;
     std::size_t align = std::max(std::size_t(a), sizeof(void*));
     void* p = nullptr;
-    return posix_memalign(&p, align, n ? n : 1) == 0 ? p : nullptr;
+    return Held(posix_memalign(&p, align, n ? n : 1) == 0 ? p : nullptr);
+}
+void Release(void* p) noexcept {
+    if (!p) return;
+    g_heldBytes -= (long long)malloc_usable_size(p);
+    std::free(p);
 }
 }  // namespace
 
@@ -54,38 +70,38 @@ void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) n
     return AllocateAligned(n, a);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
-    std::free(p);
+    Release(p);
 }

@@ -1,18 +1,16 @@
 // bench_audio — the mixer's cost with 32 sources, what making the sounds costs at start-up and per
 // battle track (made, and found made), the longest battle frame while a track is being made on the
 // worker, the device's output latency, and how far a battle track's audio clock drifts from its tempo.
-#include <malloc.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <thread>
 #include <vector>
 
 #include "actors/LevelGenerator.h"
+#include "bench/AllocationCounter.h"
 #include "core/CoreOperations.h"
 #include "core/GetState.h"
 #include "core/GlobalParam.h"
@@ -32,59 +30,6 @@
 #include "scenes/Scenes.h"
 #include "services/SoundBank.h"
 #include "services/SoundManager.h"
-
-// The heap this program holds, and the most it held since the mark was last set: operator new and
-// delete replaced (the aligned forms keep their own pair and are not counted).
-namespace {
-std::atomic<long long> g_heldBytes{0}, g_mostBytes{0};
-
-void* Take(std::size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) return nullptr;
-    long long now = g_heldBytes += (long long)malloc_usable_size(p);
-    long long most = g_mostBytes.load();
-    while (now > most && !g_mostBytes.compare_exchange_weak(most, now)) {
-    }
-    return p;
-}
-void Give(void* p) noexcept {
-    if (!p) return;
-    g_heldBytes -= (long long)malloc_usable_size(p);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (void* p = Take(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    return Take(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    return Take(n);
-}
-void operator delete(void* p) noexcept {
-    Give(p);
-}
-void operator delete[](void* p) noexcept {
-    Give(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Give(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    Give(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    Give(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    Give(p);
-}
 
 using namespace lanehop;
 using Clock = std::chrono::steady_clock;

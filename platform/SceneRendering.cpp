@@ -87,10 +87,8 @@ const Camera::Projection& Camera::ProjectionFor(float aspect) const {
     const bool sameLens = p.valid && aspect == p.aspect && fieldOfView == p.fieldOfView &&
                           orthographic == p.orthographic && orthographicSize == p.orthographicSize &&
                           nearClipPlane == p.nearClip && farClipPlane == p.farClip;
-    if (sameLens && p.pose.Holds(transform())) return p;
     const Vector3 at = transform().position();
     const Quaternion turn = transform().rotation();
-    p.pose.Keep(transform());
     if (sameLens && at == p.position && turn == p.rotation) return p;
     p.valid = true;
     p.aspect = aspect;

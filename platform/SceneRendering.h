@@ -64,7 +64,6 @@ private:
         Quaternion rotation = QuaternionIdentity();
         Matrix4 clip{1};
         Quaternion inverse = QuaternionIdentity();
-        KeptPose pose;  // what position and rotation came from
     };
     const Projection& ProjectionFor(float aspect) const;
     mutable Projection projection_;

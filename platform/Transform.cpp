@@ -194,21 +194,4 @@ void Transform::LookAt(const Vector3& target, const Vector3& up) {
     SetRotation(LookRotation(target - position(), up));
 }
 
-void KeptPose::Keep(const Transform& t) {
-    transform_ = &t;
-    stamp_ = t.poseStamp();
-    position_ = t.position();
-    rotation_ = t.rotation();
-}
-
-Vector3 KeptPose::Position(const Transform& t) {
-    if (!Holds(t)) Keep(t);
-    return position_;
-}
-
-Quaternion KeptPose::Rotation(const Transform& t) {
-    if (!Holds(t)) Keep(t);
-    return rotation_;
-}
-
 }  // namespace lanehop

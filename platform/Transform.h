@@ -122,23 +122,4 @@ private:
     std::uint64_t stamp_ = 0;
 };
 
-// A world pose remembered with the stamp of the transform it came from: while the stamp stands the
-// pose is the same.
-class KeptPose {
-public:
-    // Whether t stands exactly as it did at the last Keep(t).
-    bool Holds(const Transform& t) const { return transform_ == &t && stamp_ == t.poseStamp(); }
-    // Remembers how t stands now.
-    void Keep(const Transform& t);
-    // t.position() and t.rotation(), from the ones kept while it holds.
-    Vector3 Position(const Transform& t);
-    Quaternion Rotation(const Transform& t);
-
-private:
-    const Transform* transform_ = nullptr;  // compared, never followed
-    std::uint64_t stamp_ = 0;
-    Vector3 position_{0, 0, 0};
-    Quaternion rotation_ = QuaternionIdentity();
-};
-
 }  // namespace lanehop

@@ -60,6 +60,33 @@ protected:
     AudioSource& Source(const char* name = "src") {
         return Engine::Get().CreateObject(name).AddComponent<AudioSource>();
     }
+    // What a clip played as music from a fresh mixer gives: each block's samples, and after each
+    // block the clock, whether it still plays and the most the clip held.
+    struct Heard {
+        std::vector<float> out;
+        std::vector<double> clock;
+        std::vector<bool> playing;
+        std::size_t mostHeld = 0;
+    };
+    Heard PlayAsMusic(const ClipRef& clip, float pitch, bool loop, int blocks, int blockFrames) {
+        Audio::Reset();
+        Engine::Reset();
+        AudioSource& a = Source();
+        a.clip = clip;
+        a.pitch = pitch;
+        a.loop = loop;
+        a.outputAudioMixerGroup = AudioGroup::Music;
+        a.Play();
+        Heard h;
+        for (int block = 0; block < blocks; ++block) {
+            std::vector<float> out = Render(blockFrames);
+            h.out.insert(h.out.end(), out.begin(), out.end());
+            h.clock.push_back(Audio::PlaybackTime(a));
+            h.playing.push_back(a.isPlaying());
+            h.mostHeld = std::max(h.mostHeld, clip->bytes());
+        }
+        return h;
+    }
 };
 
 TEST_F(AudioTest, IntroJoinsLoopToTheSample) {
@@ -286,30 +313,8 @@ TEST_F(AudioTest, SixteenBitClipSoundsAsItsFloatTwinAndKeepsTheSameClock) {
                 for (float x : samples)
                     d.push_back(AudioClip::ToPcm16(x));
             });
-        struct Heard {
-            std::vector<float> out;
-            std::vector<double> clock;
-            std::vector<bool> playing;
-        };
-        auto play = [&](const ClipRef& clip) {
-            Audio::Reset();
-            Engine::Reset();
-            AudioSource& a = Source();
-            a.clip = clip;
-            a.pitch = pitch;
-            a.loop = loop;
-            a.outputAudioMixerGroup = AudioGroup::Music;
-            a.Play();
-            Heard h;
-            for (int block = 0; block < 14; ++block) {
-                std::vector<float> out = Render(512);
-                h.out.insert(h.out.end(), out.begin(), out.end());
-                h.clock.push_back(Audio::PlaybackTime(a));
-                h.playing.push_back(a.isPlaying());
-            }
-            return h;
-        };
-        const Heard f = play(asFloat), i = play(as16);
+        const Heard f = PlayAsMusic(asFloat, pitch, loop, 14, 512),
+                    i = PlayAsMusic(as16, pitch, loop, 14, 512);
         EXPECT_EQ(as16->format(), AudioClip::Format::Int16);
         ASSERT_EQ(f.out.size(), i.out.size());
         float worst = 0;
@@ -361,31 +366,9 @@ TEST_F(AudioTest, StreamedClipSoundsAsTheWholeClipHoldingAFewPieces) {
                                                               {1, 4000, 500, 0.8f, true},
                                                               {2, 6000, 1500, 2.5f, false},
                                                               {2, 3000, 4096, 1, true}}) {
-        struct Heard {
-            std::vector<float> out;
-            std::vector<double> clock;
-            std::size_t mostHeld = 0;
-        };
-        auto play = [&](const ClipRef& clip) {
-            Audio::Reset();
-            Engine::Reset();
-            AudioSource& a = Source();
-            a.clip = clip;
-            a.pitch = pitch;
-            a.loop = loop;
-            a.outputAudioMixerGroup = AudioGroup::Music;
-            a.Play();
-            Heard h;
-            for (int block = 0; block < 30; ++block) {
-                std::vector<float> out = Render(480);
-                h.out.insert(h.out.end(), out.begin(), out.end());
-                h.clock.push_back(Audio::PlaybackTime(a));
-                h.mostHeld = std::max(h.mostHeld, clip->bytes());
-            }
-            return h;
-        };
         const ClipRef streamed = Streamed(channels, frames, pieceFrames);
-        const Heard s = play(streamed), w = play(Whole16(channels, frames));
+        const Heard s = PlayAsMusic(streamed, pitch, loop, 30, 480),
+                    w = PlayAsMusic(Whole16(channels, frames), pitch, loop, 30, 480);
         const std::string what =
             std::to_string(pieceFrames) + "-frame pieces, pitch " + std::to_string(pitch);
         EXPECT_EQ(s.out, w.out) << what;

@@ -194,9 +194,9 @@ TEST_F(TransformTest, WorldPoseIsTheWorldPointRotationAndScale) {
     }
 }
 
-// A kept pose (and the camera's projection, which keeps one) is used while nothing up the parents has
-// changed; any change up there, a new parent, a parent built afresh or an instance handed out again
-// must show at once, exactly as the plain arithmetic gives it.
+// Kept world values (and the camera's projection, which keeps one) are used while nothing up the
+// parents has changed; any change up there, a new parent, a parent built afresh or an instance handed out
+// again must show at once, exactly as the plain arithmetic gives it.
 TEST_F(TransformTest, KeptPosesFollowEveryChangeUpTheParents) {
     constexpr float kAspect = 0.5625f;
     Engine& e = Engine::Get();
@@ -216,7 +216,6 @@ TEST_F(TransformTest, KeptPosesFollowEveryChangeUpTheParents) {
     other.transform().SetLocalEulerAngles(Vector3(0, 30, 0));
     GameObject* stand = nullptr;
     const std::vector<Vector3> points = {{0, 0, 20}, {3, -1, 12}, {-2, 5, 40}};
-    KeptPose kept;
 
     auto underStand = [&](const Vector3& at) {
         camObj.transform().SetParent(nullptr, false);
@@ -263,13 +262,13 @@ TEST_F(TransformTest, KeptPosesFollowEveryChangeUpTheParents) {
         const Transform& t = camObj.transform();
         for (const Vector3& p : points)
             cam.WorldToViewportPoint(p, kAspect);  // the projection kept from before the change
-        kept.Position(t);
-        kept.Rotation(t);
+        t.position();
+        t.rotation();
         c.apply();
-        EXPECT_TRUE(SameBits(kept.Position(t), FreshPosition(t))) << c.change;
-        EXPECT_TRUE(SameBits(kept.Rotation(t), FreshRotation(t))) << c.change;
-        EXPECT_TRUE(SameBits(kept.Position(t), FreshPosition(t))) << c.change << ", asked again";
-        EXPECT_TRUE(SameBits(kept.Rotation(t), FreshRotation(t))) << c.change << ", asked again";
+        EXPECT_TRUE(SameBits(t.position(), FreshPosition(t))) << c.change;
+        EXPECT_TRUE(SameBits(t.rotation(), FreshRotation(t))) << c.change;
+        EXPECT_TRUE(SameBits(t.position(), FreshPosition(t))) << c.change << ", asked again";
+        EXPECT_TRUE(SameBits(t.rotation(), FreshRotation(t))) << c.change << ", asked again";
         const Matrix4 clipFrom = cam.projectionMatrix(kAspect) * cam.viewMatrix();
         for (const Vector3& p : points) {
             const Vector4 clip = clipFrom * Vector4(p, 1);

@@ -59,13 +59,10 @@ protected:
         G::MaxHP = G::HP = 1'000'000'000;
         G::RequestStep(STEP::WAVEREDY);
     }
-    // The battle of the stored area, every enemy shot down as it comes, until the result's exits
-    // show.
-    void PlayToTheResult() {
-        StartBattle();
-        if (HasFatalFailure()) return;
+    // Every enemy shot down as it comes, for at most five minutes of the battle, until `name` shows.
+    void ShootDownUntilShown(const char* name) {
         std::vector<EnemyScript*> enemies;
-        for (int i = 0; i < 60 * 300 && !Shown("GameClearWindow"); ++i) {
+        for (int i = 0; i < 60 * 300 && !Shown(name); ++i) {
             Frame();
             if (i % 30) continue;
             enemies.clear();
@@ -73,6 +70,13 @@ protected:
             for (EnemyScript* e : enemies)
                 if (!e->deadFlg) e->Dodead();
         }
+    }
+    // The battle of the stored area, every enemy shot down as it comes, until the result's exits
+    // show.
+    void PlayToTheResult() {
+        StartBattle();
+        if (HasFatalFailure()) return;
+        ShootDownUntilShown("GameClearWindow");
         ASSERT_TRUE(Shown("GameClearWindow")) << "the result window never came up";
         ASSERT_TRUE(RunUntilShown("ResultButtons", 5)) << "the count never caught up";
     }
@@ -186,15 +190,7 @@ TEST_F(ResultWindowTest, AWonEmergencyMissionOffersItsRewardsThenTheWayHome) {
     G::emargencyMissionFlg = true;
     StartBattle();
     if (HasFatalFailure()) return;
-    std::vector<EnemyScript*> enemies;
-    for (int i = 0; i < 60 * 300 && !Shown("EmargencyClearObj"); ++i) {
-        Frame();
-        if (i % 30) continue;
-        enemies.clear();
-        Engine::Get().FindObjectsOfType(enemies);
-        for (EnemyScript* e : enemies)
-            if (!e->deadFlg) e->Dodead();
-    }
+    ShootDownUntilShown("EmargencyClearObj");
     ASSERT_TRUE(Shown("EmargencyClearObj")) << "the emergency's outcome never came up";
     EXPECT_FALSE(Shown("GameClearWindow"));
     EXPECT_FALSE(Shown("EmargencyClearButton")) << "the way home shows before the rewards are taken";
