@@ -1,7 +1,8 @@
 // Whole headless battles played by the autoplay bot with the heroine's values raised (so each runs to
 // its end): the last area on inferno, and the heaviest boss battle (the most minions at once). For
 // each: how fast the game runs, what one frame costs, how many objects it holds at most, and whether
-// a steady frame allocates. Prints figures; never fails.
+// a steady frame allocates. Prints figures; never fails. LANEHOP_BENCH_BATTLE=area or =boss plays
+// only that battle.
 #include <unistd.h>
 
 #include <algorithm>
@@ -210,7 +211,12 @@ int main() {
     std::printf("sound effects made ahead in %.1f ms (once per process)\n",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     const lanehop::Battle battles[] = {{lanehop::kArea, lanehop::kDifficulty, -1}, lanehop::HeaviestBoss()};
-    for (const lanehop::Battle& b : battles)
+    // LANEHOP_BENCH_BATTLE=area or =boss plays only that one (for a profiler).
+    const char* only = std::getenv("LANEHOP_BENCH_BATTLE");
+    for (const lanehop::Battle& b : battles) {
+        const bool boss = b.boss >= 0;
+        if (only && std::string(only) != (boss ? "boss" : "area")) continue;
         lanehop::Run(b);
+    }
     return 0;
 }
