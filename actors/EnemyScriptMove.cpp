@@ -90,7 +90,9 @@ void EnemyScript::Face(const Vector3& target) {
 }
 
 void EnemyScript::FaceForward() {
-    transform().SetRotation(QuaternionEuler(0, 180, 0));
+    // Most moves turn her way every step: the turn is worked out once.
+    static const Quaternion kTowardsHer = QuaternionEuler(0, 180, 0);
+    transform().SetRotation(kTowardsHer);
 }
 
 void EnemyScript::StepTowards(const Vector3& target, float dt) {

@@ -58,6 +58,16 @@ T* Cached(Ref<T>& ref) {
 Ref<PlayerScript> heroine;
 Ref<Player> rig;
 Ref<EventControoler> talk;
+Ref<GameObject> stepButton;  // the lane button seen last
+
+// Whether an object of this name is shown, as Find tells; the one seen last is asked first, as it
+// is shown frame after frame.
+bool Shown(Ref<GameObject>& seen, std::string_view name) {
+    if (GameObject* go = seen.get(); go && go->activeInHierarchy() && !go->destroyed() && go->name == name)
+        return true;
+    seen = Engine::Get().Find(name);
+    return bool(seen);
+}
 
 }  // namespace
 
@@ -91,6 +101,7 @@ void AutoPlay::Reset() {
     heroine = nullptr;
     rig = nullptr;
     talk = nullptr;
+    stepButton = nullptr;
 }
 
 void AutoPlay::SetEnabled(bool on) {
@@ -263,7 +274,7 @@ void AutoPlay::Steer(float dt) {
         }
     }
 
-    const bool lanes = Engine::Get().Find("LeftStep") || Engine::Get().Find("RightStep");
+    const bool lanes = Shown(stepButton, "LeftStep") || Shown(stepButton, "RightStep");
     Threat threat;
     bool danger = SeeThreat(her, lanes ? player->transform().position().x : targetX, dt, threat);
     lastHer_ = her;

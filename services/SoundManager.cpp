@@ -8,6 +8,7 @@
 #include "core/tables/Tables.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Time.h"
 #include "services/SoundBank.h"
 #include "services/SoundController.h"
@@ -53,12 +54,22 @@ void SoundManager::Start() {
 
 void SoundManager::Update() {
     float speed = 1;
-    if (!gameManager_) gameManager_ = Engine::Get().FindComponentByTypeName("GameManager");
-    if (gameManager_) {
-        static const Json kNoArgs = Json::array();  // made once: this runs every frame
-        Json r;
-        if (CallOperationOn(gameManager_.object(), "GameSpeed", kNoArgs, &r) && r.is_number())
-            speed = r.get<float>();
+    if (!gameManager_) {
+        gameManager_ = Engine::Get().FindComponentByTypeName("GameManager");
+        speedOp_ = nullptr;
+    }
+    if (Component* manager = gameManager_.get()) {
+        // This runs every frame: the operation is looked up once for the manager found.
+        if (!speedOp_) speedOp_ = manager->Ops().Find("GameSpeed");
+        static const Json kNoArgs = Json::array();
+        std::string error;
+        OpCall call{kNoArgs, speedResult_, error};
+        if (!speedOp_)
+            LogError("call GameSpeed: {} has no operation \"GameSpeed\"", manager->TypeName());
+        else if (!(*speedOp_)(manager, call))
+            LogError("call GameSpeed: {}", error);
+        else if (speedResult_.is_number())
+            speed = speedResult_.get<float>();
     }
     if (pending_) FollowGameTime();  // up to now at the old speed
     speed_ = std::isfinite(speed) && speed > 0 ? speed : 1;

@@ -57,7 +57,9 @@ private:
     void PlayAt(double seconds);
     void FollowGameTime();
 
-    Ref<Component> gameManager_;  // the runner's, for its speed (a layer above: reached by name)
+    Ref<Component> gameManager_;     // the runner's, for its speed (a layer above: reached by name)
+    const OpFn* speedOp_ = nullptr;  // its "GameSpeed", found once per manager
+    Json speedResult_;
     float speed_ = 1;
     bool wanted_ = false;       // from a Play until StopTrack
     bool pending_ = false;      // wanted, but the track is not made yet
