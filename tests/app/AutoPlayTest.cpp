@@ -104,6 +104,34 @@ TEST_F(AutoPlayTest, PlaysTheFirstBattleToItsEndByLanes) {
     EXPECT_GT(GlobalParam::enemyKiillNum, 0);
 }
 
+// Lanes or drag is read off the screen each frame: the step buttons gone in any way, it drags.
+TEST_F(AutoPlayTest, SteersByTheButtonsTheScreenShowsNow) {
+    struct Case {
+        const char* what;
+        void (*takeAway)(GameObject&);
+    };
+    const Case cases[] = {
+        {"hidden", [](GameObject& b) { b.SetActive(false); }},
+        {"renamed", [](GameObject& b) { b.SetName("Step"); }},
+        {"destroyed", [](GameObject& b) { Engine::Get().Destroy(b); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        NewGameBattle(1);
+        AutoPlay::SetEnabled(true);
+        ASSERT_TRUE(RunFor(10, [] { return GlobalParam::nowStep == STEP::GAME; }));
+        RunFor(1, [] { return false; });
+        EXPECT_EQ(AutoPlay::Get().grips, 0) << "the step buttons are shown";
+        for (const char* name : {"LeftStep", "RightStep"}) {
+            GameObject* b = Engine::Get().Find(name);
+            ASSERT_NE(b, nullptr) << name;
+            c.takeAway(*b);
+        }
+        EXPECT_TRUE(RunFor(2, [] { return AutoPlay::Get().grips > 0; }));
+    }
+}
+
 // A spiky shot flying straight at her along the lane, as an enemy's would.
 class IncomingShot final : public Component {
     LANEHOP_COMPONENT(IncomingShot)

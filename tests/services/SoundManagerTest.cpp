@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,6 +31,25 @@ public:
     float GameSpeed() const { return speed; }
     static void Register(Operations& ops) { ops.Add("GameSpeed", &GameManager::GameSpeed); }
 };
+
+// Another battle's runner under the same name, laid out differently, with its speed kept elsewhere.
+namespace later {
+class GameManager final : public Component {
+    LANEHOP_COMPONENT(GameManager)
+public:
+    double padding[4] = {-9, -9, -9, -9};
+    float pace = 1;
+    float GameSpeed() const { return pace; }
+    static void Register(Operations& ops) { ops.Add("GameSpeed", &GameManager::GameSpeed); }
+};
+}  // namespace later
+
+// A runner that takes no questions about its speed.
+namespace mute {
+class GameManager final : public Component {
+    LANEHOP_COMPONENT(GameManager)
+};
+}  // namespace mute
 
 // Holds the worker on a clip until the test lets it go, so the test sees the frames that pass
 // while the music is being made. Opened at the end of a test whatever happens.
@@ -247,6 +267,49 @@ TEST_F(SoundManagerTest, MusicKeepsToGameTimeAndHoldsItsPlace) {
     Frame();
     EXPECT_FALSE(m.track->isPlaying());
     EXPECT_EQ(m.MusicTime(), -1);
+}
+
+TEST_F(SoundManagerTest, MusicPitchFollowsWhicheverRunnerIsThere) {
+    Make();
+    Engine& e = Engine::Get();
+    GameObject* runner = nullptr;
+    auto replace = [&](auto make) {
+        if (runner) e.Destroy(*runner);
+        Frame();  // gone at the end of the frame
+        runner = &e.CreateObject("GameManager");
+        make(*runner);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float pitch;
+    };
+    const Step steps[] = {
+        {"no runner", [] {}, 1},
+        {"a runner", [&] { replace([](GameObject& g) { g.AddComponent<GameManager>().speed = 1.4f; }); },
+         1.4f},
+        {"its speed changes", [&] { runner->GetComponent<GameManager>()->speed = 0.6f; }, 0.6f},
+        {"another battle's runner",
+         [&] { replace([](GameObject& g) { g.AddComponent<later::GameManager>().pace = 2.5f; }); }, 2.5f},
+        {"one that cannot tell", [&] { replace([](GameObject& g) { g.AddComponent<mute::GameManager>(); }); },
+         1},
+        {"none again",
+         [&] {
+             e.Destroy(*runner);
+             runner = nullptr;
+         },
+         1},
+        {"the first kind back",
+         [&] { replace([](GameObject& g) { g.AddComponent<GameManager>().speed = 1.2f; }); }, 1.2f},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        Frame(2);
+        float pitch = 0;
+        ASSERT_TRUE(Audio::Mixer().GetFloat("Music Pitch", pitch));
+        EXPECT_FLOAT_EQ(pitch, s.pitch);
+    }
 }
 
 TEST_F(SoundManagerTest, FollowsThePlayersSwitchAndVolumes) {
