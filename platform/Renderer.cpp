@@ -421,7 +421,7 @@ std::size_t Renderer::textureBytes() const {
         n += target(sky.target);
     for (const auto& [name, t] : m.textures)
         n += target(t);
-    if (m.atlasTex) n += std::size_t(Impl::kAtlasSize) * Impl::kAtlasSize * 2;
+    if (m.atlasTex) n += std::size_t(Impl::kAtlasSize) * std::size_t(m.atlasHeight) * 2;
     return n;
 }
 
