@@ -119,9 +119,8 @@ struct Renderer::Impl {
     int shelfX = 0, shelfY = 0, shelfH = 0;
     std::unordered_map<std::uint64_t, AtlasGlyph> glyphs;
     std::vector<unsigned char> glyphTexels;
-    void* ftLibrary = nullptr;
-    void* ftFace = nullptr;
-    std::string facePath;
+    void* ftFace = nullptr;  // the font's own, see OpenFace
+    long faceNumber = 0;
     int facePixels = 0;
     std::vector<UiVertex> ui;
     GLuint boundTexture = 0;

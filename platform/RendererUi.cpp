@@ -242,39 +242,31 @@ void Renderer::Impl::GrowAtlas(Stats& stats) {
 }
 
 bool Renderer::Impl::OpenFace() {
-    const std::string& path = Font::Get().path();
-    if (!Font::Get().hasFace() || path.empty()) return false;
-    if (ftFace && facePath == path) return true;
-    ReleaseFont();
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) return false;
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
-        LogWarn("glyph atlas: cannot open {}; texts are not drawn", path);
-        FT_Done_FreeType(lib);
-        facePath = path;  // not tried again every frame
+    // The font's face, shared: its sizes are set here only, its advances are read unscaled.
+    const Font& font = Font::Get();
+    if (!font.hasFace()) {
+        if (ftFace) ReleaseFont();
         return false;
     }
-    ftLibrary = lib;
-    ftFace = face;
-    facePath = path;
+    if (ftFace == font.face() && faceNumber == font.faceNumber()) return true;
+    ReleaseFont();  // the glyphs kept are another face's
+    ftFace = font.face();
+    faceNumber = font.faceNumber();
     facePixels = 0;
     return true;
 }
 
 void Renderer::Impl::ReleaseFont() {
-    if (ftFace) FT_Done_Face(FT_Face(ftFace));
-    if (ftLibrary) FT_Done_FreeType(FT_Library(ftLibrary));
     ftFace = nullptr;
-    ftLibrary = nullptr;
+    faceNumber = 0;
     glyphs.clear();
 }
 
 const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
+    if (!OpenFace()) return nullptr;  // also forgets the glyphs of a face no longer the font's
     std::uint64_t key = (std::uint64_t(cp) << 12) | std::uint64_t(pixels);
     auto it = glyphs.find(key);
     if (it != glyphs.end()) return &it->second;
-    if (!OpenFace()) return nullptr;
     FT_Face face = FT_Face(ftFace);
     if (facePixels != pixels) {
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));

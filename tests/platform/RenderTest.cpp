@@ -396,6 +396,43 @@ TEST_F(RenderTest, TextLooksTheSameWhileTheGlyphAtlasGrows) {
     EXPECT_LT(differing(fewFirst, pixels_), 20) << "the first letters kept their looks in the grown atlas";
 }
 
+// The renderer draws from the font's own face: with the font dropped it draws no letters, with
+// another face opened it draws that face's, and with the first one back they look as they did.
+TEST_F(RenderTest, TextFollowsTheFontWhenItChanges) {
+    OPEN_OR_SKIP(375, 667);
+    if (!Font::Get().hasFace()) GTEST_SKIP() << "no font here";
+    const std::string path = Font::Get().path();
+    GameObject& canvasObj = Engine::Get().CreateObject("Canvas");
+    canvasObj.AddComponent<Canvas>();
+    GameObject& label = Engine::Get().CreateObject("Label", &canvasObj.transform());
+    auto& rt = label.AddComponent<RectTransform>();
+    rt.sizeDelta = Vector2(740, 1300);
+    auto& text = label.AddComponent<Text>();
+    text.fontSize = 80;
+    text.color = Color{1, 1, 1, 1};
+    auto frame = [&] {
+        Engine::Get().Frame(1.0 / 60);
+        Capture();
+        return pixels_;
+    };
+    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        long n = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); i += 4)
+            n += std::abs(int(a[i]) - int(b[i])) > 8 ? 1 : 0;
+        return n;
+    };
+    text.text = "";
+    const std::vector<unsigned char> bare = frame();
+    text.text = "春夏秋冬の空";
+    const std::vector<unsigned char> first = frame();
+    EXPECT_GT(differing(bare, first), 500) << "the text was drawn at all";
+
+    Font::Get().UseBuiltInMetrics();
+    EXPECT_LT(differing(bare, frame()), 20) << "no face, no letters: none of the dropped face's";
+    ASSERT_TRUE(Font::Get().Open(path));
+    EXPECT_LT(differing(first, frame()), 20) << "the face opened again draws as it did";
+}
+
 TEST_F(RenderTest, ScreenshotWritesThePicture) {
     OPEN_OR_SKIP(120, 214);
     Scene();
