@@ -380,6 +380,9 @@ bool Renderer::Init(std::string& error) {
         impl_->ReleaseAll();
         return false;
     }
+    // Every program is built: what the driver keeps to compile more (some megabytes on Mesa) can go.
+    // It is made again should one be compiled later.
+    if (version >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
     ready_ = true;
     return true;
 }
