@@ -4,7 +4,8 @@
 // before the window, with it, at the title, at its peak in the battle, and what it is made of.
 // The battle's music is made and held as in a window with a sound device (where it is made on the
 // audio worker as the battle stands by), but no device mixes it: the memory is there, the mixing's
-// processor time is not. LANEHOP_BENCH_MAPS=1 lists the largest resident mappings after the battle. Prints
+// processor time is not. LANEHOP_BENCH_MAPS=1 lists the largest resident mappings after the battle, and
+// what the memory is made of with the window and at the title too. Prints
 // figures; never fails on a time. An argument saves the battle's last frame there as a PNG, to see what was
 // measured; a second, its last frame with the danger flash up.
 #include <malloc.h>
@@ -322,6 +323,8 @@ int main(int argc, char** argv) {
     }
     Memory(peakMb, nowMb);
     const double windowMb = nowMb;
+    const bool split = std::getenv("LANEHOP_BENCH_MAPS") != nullptr;
+    if (split) PrintMemoryParts("with the window");
     QualitySettings::SetVSyncCount(0);
     StoredSettings::Use(MakeMemoryStore());
     Random::InitState(1);
@@ -337,6 +340,7 @@ int main(int argc, char** argv) {
     std::printf(
         "  memory before the window %.1f MB, with the window and GL context %.1f MB, at the title %.1f MB\n",
         bareMb, windowMb, nowMb);
+    if (split) PrintMemoryParts("at the title");
 
     // The busiest battle, the bot playing it.
     StoredKey(Key::NowArea).SetInt(kArea);

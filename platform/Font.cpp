@@ -3,9 +3,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unicode/uchar.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -49,6 +53,52 @@ std::vector<std::string> ScanFonts(const char* root) {
         return ra != rb ? ra < rb : a < b;
     });
     return found;
+}
+
+// The font file read a piece at a time as FreeType asks, not mapped: mapped, every page of it ever
+// looked at stayed in the game's memory (1.5 MB of a 6 MB font by the end of a battle); read, only
+// the few tables FreeType keeps are held, and a glyph's outline only while it is drawn.
+struct FontFile {
+    FT_StreamRec stream{};
+    int fd = -1;
+};
+
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                           unsigned long count) {
+    if (count == 0) return offset > stream->size ? 1 : 0;  // a seek: not 0 is an error
+    const int fd = static_cast<FontFile*>(stream->descriptor.pointer)->fd;
+    unsigned long done = 0;
+    while (done < count) {
+        ssize_t n = pread(fd, buffer + done, count - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // FreeType takes a short read as an error
+        done += (unsigned long)n;
+    }
+    return done;
+}
+
+// FreeType closes the stream with the face, and also when the face cannot be opened.
+void CloseFontFile(FT_Stream stream) {
+    auto* file = static_cast<FontFile*>(stream->descriptor.pointer);
+    if (file->fd >= 0) close(file->fd);
+    delete file;
+}
+
+FT_Stream OpenFontFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+        close(fd);
+        return nullptr;
+    }
+    auto* file = new FontFile;
+    file->fd = fd;
+    file->stream.size = (unsigned long)st.st_size;
+    file->stream.descriptor.pointer = file;
+    file->stream.read = ReadFontFile;
+    file->stream.close = CloseFontFile;
+    return &file->stream;
 }
 
 }  // namespace
@@ -122,7 +172,11 @@ bool Font::Open(const std::string& path) {
         library_ = lib;
     }
     FT_Face face = nullptr;
-    if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &face) != 0 || !face) {
+    FT_Stream stream = OpenFontFile(path);
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    if (!stream || FT_Open_Face(static_cast<FT_Library>(library_), &args, 0, &face) != 0 || !face) {
         LogWarn("font {} could not be read", path);
         return false;
     }
@@ -133,6 +187,7 @@ bool Font::Open(const std::string& path) {
     }
     UseBuiltInMetrics();
     face_ = face;
+    ++faceCount_;
     path_ = path;
     unitsPerEm_ = float(face->units_per_EM);
     ascentEm_ = float(face->ascender) / unitsPerEm_;

@@ -29,6 +29,10 @@ public:
     // Drops the face: built-in metrics from now on.
     void UseBuiltInMetrics();
     bool hasFace() const { return face_ != nullptr; }
+    // The face (FT_Face) the renderer draws glyphs from, so the file is opened once; null with
+    // built-in metrics. Each face opened has a number of its own: another one means other glyphs.
+    void* face() const { return face_; }
+    long faceNumber() const { return faceCount_; }
     const std::string& path() const { return path_; }
 
     // Horizontal advance of one character at a size. A character the face lacks gets the built-in
@@ -59,6 +63,7 @@ private:
     float ascentEm_ = 0.88f, descentEm_ = 0.12f, lineHeightEm_ = 1.0f;
     bool installed_ = false;
     long glyphLookups_ = 0;
+    long faceCount_ = 0;
     std::array<float, 128> ascii_;  // < 0: not looked up yet
     std::unordered_map<char32_t, float> wide_;
 };

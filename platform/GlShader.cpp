@@ -34,6 +34,10 @@ GLuint BuildProgram(const char* vertex, const char* fragment, std::string& error
     glAttachShader(p, vs);
     glAttachShader(p, fs);
     glLinkProgram(p);
+    // Detached, the shaders are freed now: attached, each kept its compiled form for as long as the
+    // program lives, some megabytes in all that nothing reads again after the link.
+    glDetachShader(p, vs);
+    glDetachShader(p, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;

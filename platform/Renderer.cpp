@@ -380,6 +380,9 @@ bool Renderer::Init(std::string& error) {
         impl_->ReleaseAll();
         return false;
     }
+    // Every program is built: what the driver keeps to compile more (some megabytes on Mesa) can go.
+    // It is made again should one be compiled later.
+    if (version >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility")) glReleaseShaderCompiler();
     ready_ = true;
     return true;
 }
@@ -421,7 +424,7 @@ std::size_t Renderer::textureBytes() const {
         n += target(sky.target);
     for (const auto& [name, t] : m.textures)
         n += target(t);
-    if (m.atlasTex) n += std::size_t(Impl::kAtlasSize) * Impl::kAtlasSize * 2;
+    if (m.atlasTex) n += std::size_t(Impl::kAtlasSize) * std::size_t(m.atlasHeight) * 2;
     return n;
 }
 

@@ -112,15 +112,15 @@ struct Renderer::Impl {
     GLuint uiVao = 0, uiVbo = 0, atlasTex = 0, uiPlainProgram = 0;
     bool uiPlain = false;      // the queued quads are all plain or vignettes
     Stats* uiStats = nullptr;  // of the frame being drawn
-    // Room for some 600 glyphs of 40 pixels; a battle and its HUD use a tenth of it. When it fills,
-    // it starts again.
-    static constexpr int kAtlasSize = 1024;
+    // Room for some 600 glyphs of 40 pixels at its full height; the title and a battle use a quarter
+    // of it, so it starts a quarter high and doubles as its shelves fill. Full, it starts again.
+    static constexpr int kAtlasSize = 1024, kAtlasFirstHeight = 256;
+    int atlasHeight = 0;
     int shelfX = 0, shelfY = 0, shelfH = 0;
     std::unordered_map<std::uint64_t, AtlasGlyph> glyphs;
     std::vector<unsigned char> glyphTexels;
-    void* ftLibrary = nullptr;
-    void* ftFace = nullptr;
-    std::string facePath;
+    void* ftFace = nullptr;  // the font's own, see OpenFace
+    long faceNumber = 0;
     int facePixels = 0;
     std::vector<UiVertex> ui;
     GLuint boundTexture = 0;
@@ -152,7 +152,8 @@ struct Renderer::Impl {
     void DrawLabel(std::string_view text, float x, float y, float width, float height, int size,
                    const Color& color, Stats& stats);
     void DrawAdverts(Stats& stats);
-    void ClearAtlas();  // empty, no glyph kept
+    void ClearAtlas();             // empty, no glyph kept
+    void GrowAtlas(Stats& stats);  // twice as high, every glyph kept where it is
     void ReleaseFont();
     bool OpenFace();
 };

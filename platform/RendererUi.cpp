@@ -138,6 +138,19 @@ float SpriteMode(const std::string& s, float& number) {
     return kSolid;
 }
 
+GLuint MakeAtlasTexture(int height) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, Renderer::Impl::kAtlasSize, height, 0, GL_RG, GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return tex;
+}
+
 }  // namespace
 
 bool Renderer::Impl::InitUi(std::string& error) {
@@ -162,14 +175,8 @@ bool Renderer::Impl::InitUi(std::string& error) {
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(UiVertex, mode));
     glBindVertexArray(0);
 
-    glGenTextures(1, &atlasTex);
-    glBindTexture(GL_TEXTURE_2D, atlasTex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kAtlasSize, kAtlasSize, 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    atlasHeight = kAtlasFirstHeight;
+    atlasTex = MakeAtlasTexture(atlasHeight);
     ClearAtlas();
     Font::Install();
     return glGetError() == GL_NO_ERROR || (error = "GL error while making the canvas buffers", false);
@@ -203,40 +210,63 @@ void Renderer::Impl::ClearAtlas() {
     shelfH = 0;
 }
 
+void Renderer::Impl::GrowAtlas(Stats& stats) {
+    // What is queued reads texels by the old height: drawn first.
+    FlushUi(stats);
+    const int height = std::min(kAtlasSize, atlasHeight * 2);
+    GLuint grown = MakeAtlasTexture(height);
+    GLint draw = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    // Nothing in the new rows, as in a cleared atlas; the old rows copied over as they are.
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, grown, 0);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, atlasTex, 0);
+    glBindTexture(GL_TEXTURE_2D, grown);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kAtlasSize, atlasHeight);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+    glDeleteFramebuffers(1, &fbo);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glDeleteTextures(1, &atlasTex);
+    if (boundTexture == atlasTex) boundTexture = grown;
+    atlasTex = grown;
+    atlasHeight = height;
+    glBindTexture(GL_TEXTURE_2D, boundTexture ? boundTexture : atlasTex);
+}
+
 bool Renderer::Impl::OpenFace() {
-    const std::string& path = Font::Get().path();
-    if (!Font::Get().hasFace() || path.empty()) return false;
-    if (ftFace && facePath == path) return true;
-    ReleaseFont();
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) return false;
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
-        LogWarn("glyph atlas: cannot open {}; texts are not drawn", path);
-        FT_Done_FreeType(lib);
-        facePath = path;  // not tried again every frame
+    // The font's face, shared: its sizes are set here only, its advances are read unscaled.
+    const Font& font = Font::Get();
+    if (!font.hasFace()) {
+        if (ftFace) ReleaseFont();
         return false;
     }
-    ftLibrary = lib;
-    ftFace = face;
-    facePath = path;
+    if (ftFace == font.face() && faceNumber == font.faceNumber()) return true;
+    ReleaseFont();  // the glyphs kept are another face's
+    ftFace = font.face();
+    faceNumber = font.faceNumber();
     facePixels = 0;
     return true;
 }
 
 void Renderer::Impl::ReleaseFont() {
-    if (ftFace) FT_Done_Face(FT_Face(ftFace));
-    if (ftLibrary) FT_Done_FreeType(FT_Library(ftLibrary));
     ftFace = nullptr;
-    ftLibrary = nullptr;
+    faceNumber = 0;
     glyphs.clear();
 }
 
 const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
+    if (!OpenFace()) return nullptr;  // also forgets the glyphs of a face no longer the font's
     std::uint64_t key = (std::uint64_t(cp) << 12) | std::uint64_t(pixels);
     auto it = glyphs.find(key);
     if (it != glyphs.end()) return &it->second;
-    if (!OpenFace()) return nullptr;
     FT_Face face = FT_Face(ftFace);
     if (facePixels != pixels) {
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
@@ -286,7 +316,9 @@ const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
                 shelfY += shelfH + 1;
                 shelfH = 0;
             }
-            if (shelfY + g.height + 1 > kAtlasSize) {
+            while (shelfY + g.height + 1 > atlasHeight && atlasHeight < kAtlasSize)
+                GrowAtlas(stats);
+            if (shelfY + g.height + 1 > atlasHeight) {
                 // Full: start again. What this frame already queued still reads the old texels, so
                 // draw it first.
                 FlushUi(stats);
@@ -345,17 +377,18 @@ void Renderer::Impl::DrawTextRun(const TextLayoutResult& layout, float rx, float
     if (layout.glyphs.empty()) return;
     int pixels = std::clamp(int(std::lround(float(layout.fontSize) * uiScale)), 4, 200);
     float unit = float(layout.fontSize) / float(pixels);  // reference units per glyph pixel
-    const float inv = 1.0f / float(kAtlasSize);
+    const float invW = 1.0f / float(kAtlasSize);
     // The outline first, under every glyph, so it never covers a neighbour.
     for (int pass = outline ? 0 : 1; pass < 2; ++pass) {
         for (const LaidGlyph& lg : layout.glyphs) {
             const AtlasGlyph* g = Glyph(lg.cp, pixels, stats);
             if (!g || !g->present) continue;
             UseTexture(atlasTex, stats);
+            const float invH = 1.0f / float(atlasHeight);  // after Glyph, which may have grown it
             float x0 = rx + lg.x + float(g->left) * unit, y1 = ry + lg.y + float(g->top) * unit;
             float x1 = x0 + float(g->width) * unit, y0 = y1 - float(g->height) * unit;
-            float u0 = float(g->x) * inv, v0 = float(g->y) * inv;
-            float u1 = float(g->x + g->width) * inv, v1 = float(g->y + g->height) * inv;
+            float u0 = float(g->x) * invW, v0 = float(g->y) * invH;
+            float u1 = float(g->x + g->width) * invW, v1 = float(g->y + g->height) * invH;
             Color c{lg.color.r * tint.r, lg.color.g * tint.g, lg.color.b * tint.b, lg.color.a * tint.a};
             if (pass == 0) {
                 PushQuad(x0, y0, x1, y1, u0, v0, u1, v1, Color{0.05f, 0.06f, 0.1f, c.a}, kOutline);

@@ -335,6 +335,104 @@ TEST_F(RenderTest, TextLooksTheSameAfterTheGlyphAtlasFilledUp) {
     EXPECT_LT(differ, 20) << "pixels changed once the atlas had started again";
 }
 
+// The glyph atlas starts small and grows as new letters come: the glyphs it held keep their
+// looks, and so do the ones drawn in the very frame it grew, before and after they were added.
+TEST_F(RenderTest, TextLooksTheSameWhileTheGlyphAtlasGrows) {
+    OPEN_OR_SKIP(750, 1334);  // a pixel a unit: 60-pixel glyphs, some 45 of them in its first rows
+    if (!Font::Get().hasFace()) GTEST_SKIP() << "no font here";
+    GameObject& canvasObj = Engine::Get().CreateObject("Canvas");
+    canvasObj.AddComponent<Canvas>();
+    GameObject& label = Engine::Get().CreateObject("Label", &canvasObj.transform());
+    auto& rt = label.AddComponent<RectTransform>();
+    rt.sizeDelta = Vector2(740, 1300);
+    auto& text = label.AddComponent<Text>();
+    text.fontSize = 60;
+    text.color = Color{1, 1, 1, 1};
+    auto utf8 = [](char32_t c) {
+        std::string s;
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+        return s;
+    };
+    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        long n = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); i += 4)
+            n += std::abs(int(a[i]) - int(b[i])) > 8 ? 1 : 0;
+        return n;
+    };
+    const std::string few = "春夏秋冬の空";
+    text.text = few;
+    Engine::Get().Frame(1.0 / 60);
+    Capture();
+    const std::vector<unsigned char> fewFirst = pixels_;
+    const std::size_t smallAtlas = Renderer::Get().textureBytes();
+
+    // The old letters first, then more new ones than its first rows hold: it grows mid-text.
+    struct Case {
+        const char* what;
+        int newLetters;
+    };
+    int next = 0;  // each case's letters new to the atlas
+    for (const Case& c : {Case{"grown once", 60}, Case{"grown to its full height", 100}}) {
+        SCOPED_TRACE(c.what);
+        std::string many = few;
+        for (int i = 0; i < c.newLetters; ++i)
+            many += utf8(char32_t(0x4E00 + next++));
+        const std::size_t before = Renderer::Get().textureBytes();
+        text.text = many;
+        Engine::Get().Frame(1.0 / 60);
+        Capture();
+        const std::vector<unsigned char> asItGrew = pixels_;
+        EXPECT_GT(Renderer::Get().textureBytes(), before) << "the atlas grew for the new letters";
+        Engine::Get().Frame(1.0 / 60);  // every letter from the atlas now
+        Capture();
+        EXPECT_LT(differing(asItGrew, pixels_), 20) << "letters drawn as it grew look as they do after";
+    }
+    EXPECT_GT(Renderer::Get().textureBytes(), smallAtlas);
+    text.text = few;
+    Engine::Get().Frame(1.0 / 60);
+    Capture();
+    EXPECT_LT(differing(fewFirst, pixels_), 20) << "the first letters kept their looks in the grown atlas";
+}
+
+// The renderer draws from the font's own face: with the font dropped it draws no letters, with
+// another face opened it draws that face's, and with the first one back they look as they did.
+TEST_F(RenderTest, TextFollowsTheFontWhenItChanges) {
+    OPEN_OR_SKIP(375, 667);
+    if (!Font::Get().hasFace()) GTEST_SKIP() << "no font here";
+    const std::string path = Font::Get().path();
+    GameObject& canvasObj = Engine::Get().CreateObject("Canvas");
+    canvasObj.AddComponent<Canvas>();
+    GameObject& label = Engine::Get().CreateObject("Label", &canvasObj.transform());
+    auto& rt = label.AddComponent<RectTransform>();
+    rt.sizeDelta = Vector2(740, 1300);
+    auto& text = label.AddComponent<Text>();
+    text.fontSize = 80;
+    text.color = Color{1, 1, 1, 1};
+    auto frame = [&] {
+        Engine::Get().Frame(1.0 / 60);
+        Capture();
+        return pixels_;
+    };
+    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        long n = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); i += 4)
+            n += std::abs(int(a[i]) - int(b[i])) > 8 ? 1 : 0;
+        return n;
+    };
+    text.text = "";
+    const std::vector<unsigned char> bare = frame();
+    text.text = "春夏秋冬の空";
+    const std::vector<unsigned char> first = frame();
+    EXPECT_GT(differing(bare, first), 500) << "the text was drawn at all";
+
+    Font::Get().UseBuiltInMetrics();
+    EXPECT_LT(differing(bare, frame()), 20) << "no face, no letters: none of the dropped face's";
+    ASSERT_TRUE(Font::Get().Open(path));
+    EXPECT_LT(differing(first, frame()), 20) << "the face opened again draws as it did";
+}
+
 TEST_F(RenderTest, ScreenshotWritesThePicture) {
     OPEN_OR_SKIP(120, 214);
     Scene();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -237,13 +239,44 @@ TEST(FontTest, InstalledFontIsJapaneseAndAdvancesAreCached) {
     EXPECT_EQ(f.glyphLookups() - before, cold);
 }
 
+// Whatever is wrong with the file, the font in use stays, and still answers from its file.
 TEST(FontTest, AnUnreadableFontKeepsTheCurrentOne) {
     Font::Install();
     Font& f = Font::Get();
-    std::string path = f.path();
-    EXPECT_FALSE(f.Open("/nonexistent/font.ttf"));
-    EXPECT_FALSE(f.Open(LANEHOP_SOURCE_DIR "/CMakeLists.txt"));
-    EXPECT_EQ(f.path(), path);
+    const std::string path = f.path();
+    const float kana = f.AdvanceEm(U'あ');
+    const auto dir = std::filesystem::temp_directory_path() / "lanehop_font_test";
+    std::filesystem::create_directories(dir);
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return (dir / name).string();
+    };
+    std::string head;  // the start of a real font: its table directory, pointing past the end
+    if (!path.empty()) {
+        std::ifstream in(path, std::ios::binary);
+        head.resize(4096);
+        in.read(head.data(), std::streamsize(head.size()));
+        head.resize(std::size_t(in.gcount()));
+    }
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"missing", "/nonexistent/font.ttf"},
+        {"not a font", LANEHOP_SOURCE_DIR "/CMakeLists.txt"},
+        {"a folder", dir.string()},
+        {"empty", write("empty.ttf", "")},
+        {"cut short", write("short.ttf", head)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(f.Open(c.file));
+        EXPECT_EQ(f.path(), path);
+        f.ClearCache();
+        EXPECT_FLOAT_EQ(f.AdvanceEm(U'あ'), kana) << "the face in use still reads its file";
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(TextWidgetTest, LaysOutAgainOnlyWhenSomethingChanges) {
