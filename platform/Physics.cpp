@@ -615,7 +615,7 @@ private:
     // World pose and size from the transform; rebuilds the Bullet shape when the size changed.
     void Pose(ColliderRecord& r) {
         Collider& c = *r.collider;
-        const Transform& t = c.transform();
+        const Transform& t = r.owner->transform();
         const std::uint64_t stamp = t.poseStamp();
         // Most colliders stand still between hops, and most that move only move.
         if (r.shape && r.valid && r.poseKnown) {
@@ -729,14 +729,14 @@ private:
     }
 
     void SyncForStep(ColliderRecord& r) {
-        if (r.bodyGeneration != bodyGeneration_ || r.collider->transform().parent() != r.parentSeen) {
+        if (r.bodyGeneration != bodyGeneration_ || r.owner->transform().parent() != r.parentSeen) {
             Rigidbody* before = r.body;
             RefreshBody(r);
             if (before != r.body) r.filterGeneration = ~filterGeneration_;  // read again below
         }
         bool wasValid = r.valid;
         Pose(r);
-        int layer = r.collider->gameObject().layer;
+        int layer = r.owner->layer;
         if (!ValidLayer(layer)) layer = 0;
         if (r.filterGeneration != filterGeneration_ || wasValid != r.valid ||
             r.trigger != r.collider->isTrigger || layer != r.layer)

@@ -133,7 +133,7 @@ void Transform::Invalidate() {
     if (watched_) ++stamp_;
     watched_ = false;
     for (Transform* ch : children_)
-        ch->Invalidate();
+        if (!ch->dirty_ || ch->watched_) ch->Invalidate();
 }
 
 void Transform::Watch() const {
