@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -29,17 +28,16 @@ Vector3 ThroughPlain(const Vector3& p) {
     return p + Vector3(0.0f);
 }
 
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 }  // namespace
 
 bool Transform::ComputePlain() const {
-    static const Vector3 zero(0.0f), one(1.0f);
-    static const Quaternion identity = QuaternionIdentity();
-    return SameBits(localPosition_, zero) && SameBits(localRotation_, identity) && SameBits(localScale_, one);
+    constexpr std::uint32_t kOne = std::bit_cast<std::uint32_t>(1.0f);
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    const Vector3& p = localPosition_;
+    const Quaternion& q = localRotation_;
+    const Vector3& s = localScale_;
+    return (bits(p.x) | bits(p.y) | bits(p.z) | bits(q.x) | bits(q.y) | bits(q.z)) == 0 &&
+           bits(q.w) == kOne && bits(s.x) == kOne && bits(s.y) == kOne && bits(s.z) == kOne;
 }
 
 Transform* Transform::Find(std::string_view path) const {
