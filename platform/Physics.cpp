@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -106,6 +107,56 @@ bool ValidLayer(int layer) {
     return layer >= 0 && layer < Physics::kLayerCount;
 }
 
+// Bullet's 32-bit sweep-and-prune holding no colliders: it lends the world its place and the
+// quantisation of boxes, with the factors it works out itself and its own formula, done here inline.
+class Quantiser final : public bt32BitAxisSweep3 {
+public:
+    Quantiser()
+        : bt32BitAxisSweep3(btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
+                            btVector3(kWorldExtent, kWorldExtent, kWorldExtent), 1, nullptr, true),
+          sentinel_(float(m_handleSentinel)),
+          top_(m_handleSentinel & m_bpHandleMask) {
+        // Should another Bullet quantise otherwise, its own (slower) function is used.
+        const float e = kWorldExtent, tiny = 1e-30f;
+        for (float x : {0.0f, -0.0f, 1.0f, -1.0f, 0.3f, -7.25f, 123.456f, tiny, -tiny, e, -e, e * 0.999f,
+                        -e * 0.999f, e * 2, -e * 2, 3e38f}) {
+            for (std::uint32_t isMax : {0u, 1u}) {
+                std::uint32_t mine[3], theirs[3];
+                const btVector3 p(x, -x * 0.5f, x * 2);
+                exact_ = true;
+                Quantise(mine, p, isMax);
+                quantize(theirs, p, int(isMax));
+                if (std::memcmp(mine, theirs, sizeof mine) != 0) {
+                    LogWarn("physics: Bullet quantises boxes unlike the inline copy; using Bullet's own");
+                    exact_ = false;
+                    return;
+                }
+            }
+        }
+    }
+
+    // quantize(out, point, isMax), to the bit.
+    void Quantise(std::uint32_t* out, const btVector3& point, std::uint32_t isMax) const {
+        if (!exact_) {
+            quantize(out, point, int(isMax));
+            return;
+        }
+        const btVector3 v = (point - m_worldAabbMin) * m_quantize;
+        out[0] = One(v.x(), isMax);
+        out[1] = One(v.y(), isMax);
+        out[2] = One(v.z(), isMax);
+    }
+
+private:
+    std::uint32_t One(float v, std::uint32_t isMax) const {
+        return v <= 0 ? isMax : v >= sentinel_ ? top_ | isMax : (std::uint32_t(v) & m_bpHandleMask) | isMax;
+    }
+
+    float sentinel_;  // the comparison Bullet makes converts the sentinel to a float
+    std::uint32_t top_;
+    bool exact_ = true;
+};
+
 }  // namespace
 
 // What the world keeps for one collider: its Bullet object and shape, and what the step needs.
@@ -152,25 +203,15 @@ struct ColliderRecord {
         int direction = 0;
     };
 
-    // What the last pose was worked out from: the transforms from the collider up to the root with
-    // their local values, what each level made of the point below it, and the collider's centre and
-    // size fields. Where these stand bit for bit as they did, so do the pose's parts.
-    static constexpr int kSeenDepth = 6;
-    struct SeenTransform {
-        const Transform* transform = nullptr;
-        Vector3 position{0, 0, 0};
-        Quaternion rotation = QuaternionIdentity();
-        Vector3 scale{1, 1, 1};
-        Vector3 turned{0, 0, 0};  // rotation * (scale * the point from the level below)
-        Vector3 point{0, 0, 0};   // turned + position
-    };
-    std::array<SeenTransform, kSeenDepth> seen{};
-    int seenDepth = 0;  // 0: nothing to go by
+    // What the pose was made from: the transform's pose stamp (while it stands, nothing up the
+    // chain has changed), the centre and size fields, and the world scale and rotation.
+    std::uint64_t seenStamp = ~0ull;
     Vector3 seenCenter{0, 0, 0};
     SizeFields seenFields;
-    // The transform's pose stamp when seen was last brought up to date: while it stands, nothing
-    // up the chain has changed.
-    std::uint64_t seenStamp = ~0ull;
+    bool poseKnown = false;  // the pose stands for what was seen
+    bool keptScaleFinite = false;
+    Vector3 keptScale{1, 1, 1};
+    Quaternion keptRotation = QuaternionIdentity();
 };
 
 class PhysicsWorld {
@@ -180,12 +221,7 @@ public:
         return *w;
     }
 
-    PhysicsWorld()
-        : dispatcher_(&config_),
-          // Holds no colliders: it lends the world its place and its quantisation.
-          broadphase_(btVector3(-kWorldExtent, -kWorldExtent, -kWorldExtent),
-                      btVector3(kWorldExtent, kWorldExtent, kWorldExtent), 1, nullptr, true),
-          world_(&dispatcher_, &broadphase_, &config_) {
+    PhysicsWorld() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &config_) {
         sweep_.reserve(256);
         queryShape_.setMargin(0);
         queryObject_.setCollisionShape(&queryShape_);
@@ -265,6 +301,16 @@ public:
         BodyDisabled(b);
         for (ColliderRecord& r : records_)
             if (r.body == &b) r.body = nullptr;
+    }
+
+    bool PoseOf(const Collider& c, Vector3& center, Quaternion& rotation) {
+        ColliderRecord* r = c.record_;
+        if (!r || !r->active) return false;
+        Pose(*r);
+        if (!r->valid) return false;
+        center = r->position;
+        rotation = r->rotation;
+        return true;
     }
 
     void FilterChanged() { ++filterGeneration_; }
@@ -483,8 +529,8 @@ private:
         r->object.setUserPointer(r);
         r->warned = false;
         r->body = nullptr;
-        r->seenDepth = 0;
         r->seenStamp = ~0ull;
+        r->poseKnown = false;
         r->parentSeen = nullptr;
         r->kind = KindOf(c);
         r->extentKnown = false;
@@ -566,105 +612,30 @@ private:
         return false;
     }
 
-    // The world rotation from the remembered local ones, composed from the root down as the
-    // transforms compose it.
-    static Quaternion ComposedRotation(const ColliderRecord& r) {
-        Quaternion q = r.seen[std::size_t(r.seenDepth - 1)].rotation;
-        for (int i = r.seenDepth - 2; i >= 0; --i)
-            q = q * r.seen[std::size_t(i)].rotation;
-        return q;
-    }
-
-    // Writes down what a pose was worked out from, level by level with the transforms' own
-    // arithmetic. Should that ever come out other than the pose they gave, nothing is remembered and
-    // every pose is asked of them.
-    static void Remember(ColliderRecord& r, const Collider& c, const Vector3& pos, const Quaternion& rot) {
-        r.seenDepth = 0;
-        if (r.kind == ColliderRecord::Kind::Other) return;
-        int depth = 0;
-        Vector3 p = c.center;
-        for (const Transform* t = &c.transform(); t; t = t->parent()) {
-            if (depth == ColliderRecord::kSeenDepth) return;  // too deep to go by
-            Vector3 turned = t->localRotation * (t->localScale * p);
-            p = turned + t->localPosition;
-            r.seen[std::size_t(depth++)] = {t, t->localPosition, t->localRotation, t->localScale, turned, p};
-        }
-        r.seenDepth = depth;
-        if (!SameBits(p, pos) || !SameBits(ComposedRotation(r), rot)) {
-            r.seenDepth = 0;
-            return;
-        }
-        r.seenCenter = c.center;
-        r.seenFields = FieldsOf(r.kind, c);
-    }
-
-    // The pose again from what changed since it was remembered: a level whose own values and input
-    // stand as they did keeps its result. False when it must be worked out afresh (another chain of
-    // transforms, a size or scale changed, or not a number).
-    bool Repose(ColliderRecord& r, const Collider& c) {
-        if (!SameFields(r, c)) return false;
-        const Transform* t = &c.transform();
-        Vector3 p = c.center;
-        bool moved = !SameBits(p, r.seenCenter);
-        bool turned = false;
-        for (int i = 0; i < r.seenDepth; ++i, t = t->parent()) {
-            ColliderRecord::SeenTransform& s = r.seen[std::size_t(i)];
-            if (t != s.transform) return false;
-            if (!SameBits(t->localScale, s.scale)) return false;
-            bool newRotation = !SameBits(t->localRotation, s.rotation);
-            bool shifted = !SameBits(t->localPosition, s.position);
-            if (newRotation) {
-                s.rotation = t->localRotation;
-                turned = true;
-            }
-            if (shifted) s.position = t->localPosition;
-            if (moved || newRotation) s.turned = s.rotation * (s.scale * p);
-            if (moved || newRotation || shifted) {
-                Vector3 out = s.turned + s.position;
-                moved = !SameBits(out, s.point);
-                s.point = out;
-            }
-            p = s.point;
-        }
-        if (t) return false;
-        if (moved && !Finite(p)) return false;
-        Quaternion rotation = r.rotation;
-        if (turned) {
-            Quaternion q = ComposedRotation(r);
-            if (!Finite(q)) return false;
-            rotation = glm::normalize(q);
-        }
-        r.seenCenter = c.center;
-        bool newBasis = !SameBits(rotation, r.rotation);
-        if (!moved && !newBasis) return true;
-        r.position = p;
-        ++r.poseStamp;
-        if (newBasis) {
-            r.rotation = rotation;
-            r.extentKnown = false;
-            r.object.setWorldTransform(Bt(r.rotation, p));
-        } else {
-            r.object.getWorldTransform().setOrigin(Bt(p));
-        }
-        return true;
-    }
-
     // World pose and size from the transform; rebuilds the Bullet shape when the size changed.
     void Pose(ColliderRecord& r) {
         Collider& c = *r.collider;
-        const std::uint64_t stamp = c.transform().poseStamp();
+        const Transform& t = r.owner->transform();
+        const std::uint64_t stamp = t.poseStamp();
         // Most colliders stand still between hops, and most that move only move.
-        if (r.shape && r.valid && r.seenDepth > 0) {
+        if (r.shape && r.valid && r.poseKnown) {
             if (stamp == r.seenStamp && SameBits(c.center, r.seenCenter) && SameFields(r, c)) return;
-            if (Repose(r, c)) {
+            if (FollowTransform(r, c, t)) {
                 r.seenStamp = stamp;
                 return;
             }
         }
+        PoseAfresh(r, c, stamp);
+    }
+
+    // The pose worked out from the transforms as they stand, and what the next one can go by.
+    [[gnu::noinline]] void PoseAfresh(ColliderRecord& r, const Collider& c, std::uint64_t stamp) {
+        const Transform& t = c.transform();
         r.seenStamp = stamp;
+        r.poseKnown = false;
         Vector3 pos, scale;
         Quaternion rot;
-        c.transform().WorldPose(c.center, pos, rot, scale);
+        t.WorldPose(c.center, pos, rot, scale);
         ColliderShape dims = c.WorldShape(scale);  // always usable sizes
         if (!r.shape || !SameShape(dims, r.dims)) {
             btConvexShape* old = r.shape;
@@ -681,7 +652,6 @@ private:
                 LogWarn("collider on \"{}\": its position is not a number; it takes no part until it is",
                         c.gameObject().name);
             r.warned = true;
-            r.seenDepth = 0;
             return;
         }
         Quaternion q = glm::normalize(rot);
@@ -690,7 +660,58 @@ private:
         r.position = pos;
         ++r.poseStamp;
         r.object.setWorldTransform(Bt(r.rotation, pos));
-        Remember(r, c, pos, rot);
+        r.seenCenter = c.center;
+        r.seenFields = FieldsOf(r.kind, c);
+        r.keptScale = scale;
+        r.keptScaleFinite = Finite(scale);
+        r.keptRotation = rot;
+        r.poseKnown = true;
+    }
+
+    static bool Centred(const Collider& c) { return c.center == Vector3(0); }
+
+    // The pose again from the world values the transform keeps, when the size stands as it was: the
+    // arithmetic of WorldPose, the shape kept and the rotation normalised only when it changed.
+    // False when it must be worked out afresh (a size or scale changed, or not a number).
+    bool FollowTransform(ColliderRecord& r, const Collider& c, const Transform& t) {
+        if (!r.keptScaleFinite || !SameFields(r, c)) return false;
+        const Vector3 scale = t.lossyScale();
+        if (!SameBits(scale, r.keptScale)) return false;
+        // A zero centre turned and scaled is a zero vector, and the object's own level adds its
+        // position to it, which gives that position back (a finite one without a negative zero): the
+        // world point is then the object's world position, to the bit.
+        const Vector3 pos =
+            Centred(c) && PlainlyAdded(t.localPosition) ? t.position() : t.TransformPoint(c.center);
+        if (!Finite(pos)) return false;
+        const Quaternion rot = t.rotation();
+        bool newBasis = false;
+        if (!SameBits(rot, r.keptRotation)) {
+            if (!Finite(rot)) return false;
+            Quaternion q = glm::normalize(rot);
+            r.keptRotation = rot;
+            if (!SameBits(q, r.rotation)) {
+                r.rotation = q;
+                r.extentKnown = false;
+                newBasis = true;
+            }
+        }
+        r.seenCenter = c.center;
+        if (!newBasis && SameBits(pos, r.position)) return true;
+        r.position = pos;
+        ++r.poseStamp;
+        if (newBasis)
+            r.object.setWorldTransform(Bt(r.rotation, pos));
+        else
+            r.object.getWorldTransform().setOrigin(Bt(pos));
+        return true;
+    }
+
+    // Whether zero plus v gives v back bit for bit: v finite, with no negative zero.
+    static bool PlainlyAdded(const Vector3& v) {
+        constexpr std::uint32_t kNegativeZero = 0x80000000u;
+        return Finite(v) && std::bit_cast<std::uint32_t>(v.x) != kNegativeZero &&
+               std::bit_cast<std::uint32_t>(v.y) != kNegativeZero &&
+               std::bit_cast<std::uint32_t>(v.z) != kNegativeZero;
     }
 
     // The world box of the collider's shape, turned as it stands, centred on origin: what Bullet's
@@ -708,14 +729,14 @@ private:
     }
 
     void SyncForStep(ColliderRecord& r) {
-        if (r.bodyGeneration != bodyGeneration_ || r.collider->transform().parent() != r.parentSeen) {
+        if (r.bodyGeneration != bodyGeneration_ || r.owner->transform().parent() != r.parentSeen) {
             Rigidbody* before = r.body;
             RefreshBody(r);
             if (before != r.body) r.filterGeneration = ~filterGeneration_;  // read again below
         }
         bool wasValid = r.valid;
         Pose(r);
-        int layer = r.collider->gameObject().layer;
+        int layer = r.owner->layer;
         if (!ValidLayer(layer)) layer = 0;
         if (r.filterGeneration != filterGeneration_ || wasValid != r.valid ||
             r.trigger != r.collider->isTrigger || layer != r.layer)
@@ -741,8 +762,8 @@ private:
         }
         r.syncedStamp = r.poseStamp;
         if (lo == r.quantisedLo && hi == r.quantisedHi) return;  // a collider standing still
-        broadphase_.quantize(r.qlo.data(), lo, 0);
-        broadphase_.quantize(r.qhi.data(), hi, 1);
+        broadphase_.Quantise(r.qlo.data(), lo, 0);
+        broadphase_.Quantise(r.qhi.data(), hi, 1);
         r.quantisedLo = lo;
         r.quantisedHi = hi;
     }
@@ -762,13 +783,8 @@ private:
 
     // Whether two quantised boxes overlap on the other two axes (the sweep saw to kSweepAxis).
     static bool QuantisedMeet(const ColliderRecord& a, const ColliderRecord& b) {
-        for (int axis = 0; axis < 3; ++axis) {
-            if (axis == kSweepAxis) continue;
-            if (a.qhi[std::size_t(axis)] < b.qlo[std::size_t(axis)] ||
-                b.qhi[std::size_t(axis)] < a.qlo[std::size_t(axis)])
-                return false;
-        }
-        return true;
+        constexpr std::size_t u = (kSweepAxis + 1) % 3, v = (kSweepAxis + 2) % 3;
+        return a.qhi[u] >= b.qlo[u] && b.qhi[u] >= a.qlo[u] && a.qhi[v] >= b.qlo[v] && b.qhi[v] >= a.qlo[v];
     }
 
     bool Touching(btCollisionObject& a, btCollisionObject& b) {
@@ -840,19 +856,20 @@ private:
         return true;
     }
 
-    // Bullet's pools are made (and touched) whole at the start: 4096 of each is some 4.4 MB kept for
-    // the process's life. A battle touches far fewer at once, and past the pool Bullet takes from the
-    // heap.
+    // Bullet's pools are made (and touched) whole at the start and kept for the process's life (1024
+    // of each is about 1 MB). Only the full contact test, when GJK gives up, takes from them: one
+    // algorithm and its manifold at a time, handed back at once. Past the pool Bullet takes from
+    // the heap, with the same results.
     static btDefaultCollisionConstructionInfo SmallPools() {
         btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        info.m_defaultMaxPersistentManifoldPoolSize = 8;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 8;
         return info;
     }
 
     btDefaultCollisionConfiguration config_{SmallPools()};
     btCollisionDispatcher dispatcher_;
-    bt32BitAxisSweep3 broadphase_;
+    Quantiser broadphase_;
     btCollisionWorld world_;
     btSphereShape queryShape_{1};
     btCollisionObject queryObject_;
@@ -982,6 +999,10 @@ void Physics::Simulate(float dt) {
 
 int Physics::ActiveColliderCount() {
     return PhysicsWorld::Get().ActiveCount();
+}
+
+bool Physics::ColliderPose(const Collider& c, Vector3& center, Quaternion& rotation) {
+    return PhysicsWorld::Get().PoseOf(c, center, rotation);
 }
 
 void Physics::ColliderEnabled(Collider& c) {

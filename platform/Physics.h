@@ -86,6 +86,9 @@ public:
     static void Simulate(float dt);
     // Colliders taking part (enabled, on active objects).
     static int ActiveColliderCount();
+    // The world centre and rotation the step and the queries go by for a collider, as its
+    // transforms stand now; false for one that takes no part or whose pose is not a number.
+    static bool ColliderPose(const Collider& c, Vector3& center, Quaternion& rotation);
 
 private:
     friend class Collider;

@@ -1,11 +1,44 @@
 #include "platform/Transform.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 
 namespace lanehop {
+
+namespace {
+
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+// Finite, and no component a negative zero: what a plain level gives back unchanged on the way down.
+bool PlainInverseKeeps(const Vector3& v) {
+    constexpr std::uint32_t kNegativeZero = 0x80000000u;
+    return Finite(v) && std::bit_cast<std::uint32_t>(v.x) != kNegativeZero &&
+           std::bit_cast<std::uint32_t>(v.y) != kNegativeZero &&
+           std::bit_cast<std::uint32_t>(v.z) != kNegativeZero;
+}
+// What a plain level's rotation and scale followed by its zero offset make of a finite point: the
+// same point, a negative zero turned positive (adding a positive zero does exactly that).
+Vector3 ThroughPlain(const Vector3& p) {
+    return p + Vector3(0.0f);
+}
+
+}  // namespace
+
+bool Transform::ComputePlain() const {
+    constexpr std::uint32_t kOne = std::bit_cast<std::uint32_t>(1.0f);
+    auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+    const Vector3& p = localPosition_;
+    const Quaternion& q = localRotation_;
+    const Vector3& s = localScale_;
+    return (bits(p.x) | bits(p.y) | bits(p.z) | bits(q.x) | bits(q.y) | bits(q.z)) == 0 &&
+           bits(q.w) == kOne && bits(s.x) == kOne && bits(s.y) == kOne && bits(s.z) == kOne;
+}
 
 Transform* Transform::Find(std::string_view path) const {
     const Transform* at = this;
@@ -98,7 +131,7 @@ void Transform::Invalidate() {
     if (watched_) ++stamp_;
     watched_ = false;
     for (Transform* ch : children_)
-        ch->Invalidate();
+        if (!ch->dirty_ || ch->watched_) ch->Invalidate();
 }
 
 void Transform::Watch() const {
@@ -109,37 +142,29 @@ void Transform::Watch() const {
 void Transform::Recompute() const {
     if (parent_) {
         parent_->Refresh();
-        worldPosition_ = parent_->TransformPoint(localPosition_);
+        worldPosition_ = parent_->plainChain_ && Finite(localPosition_)
+                             ? ThroughPlain(localPosition_)
+                             : parent_->TransformPoint(localPosition_);
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = parent_->worldScale_ * localScale_;
+        plainChain_ = parent_->plainChain_ && Plain();
     } else {
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
+        plainChain_ = Plain();
     }
     dirty_ = false;
 }
 
-Vector3 Transform::position() const {
-    Refresh();
-    return worldPosition_;
-}
 void Transform::SetPosition(const Vector3& p) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 
-Quaternion Transform::rotation() const {
-    Refresh();
-    return worldRotation_;
-}
 void Transform::SetRotation(const Quaternion& q) {
     SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
 }
 
-Vector3 Transform::lossyScale() const {
-    Refresh();
-    return worldScale_;
-}
 Vector3 Transform::eulerAngles() const {
     return EulerAngles(rotation());
 }
@@ -161,13 +186,27 @@ void Transform::WorldPose(const Vector3& localPoint, Vector3& point, Quaternion&
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
     Vector3 p = local;
-    for (const Transform* t = this; t; t = t->parent_)
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (Finite(p)) {
+            // The containers a scene hangs its objects under stand at the origin, unturned and unscaled.
+            if (!t->dirty_ && t->plainChain_) return ThroughPlain(p);
+            if (t->Plain()) {
+                p = ThroughPlain(p);
+                continue;
+            }
+        }
         p = t->localRotation_ * (t->localScale_ * p) + t->localPosition_;
+    }
     return p;
 }
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    if (!dirty_ && plainChain_ && PlainInverseKeeps(world)) return world;
     Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
-    p = glm::inverse(localRotation) * (p - localPosition);
+    if (Plain() && PlainInverseKeeps(p)) return p;
+    return FromParentSpace(p);
+}
+Vector3 Transform::FromParentSpace(const Vector3& world) const {
+    Vector3 p = glm::inverse(localRotation) * (world - localPosition);
     return Vector3(localScale.x != 0 ? p.x / localScale.x : 0, localScale.y != 0 ? p.y / localScale.y : 0,
                    localScale.z != 0 ? p.z / localScale.z : 0);
 }

@@ -44,14 +44,17 @@ public:
 
     void SetLocalPosition(const Vector3& p) {
         localPosition_ = p;
+        plain_ = kUnknown;
         Invalidate();
     }
     void SetLocalRotation(const Quaternion& q) {
         localRotation_ = q;
+        plain_ = kUnknown;
         Invalidate();
     }
     void SetLocalScale(const Vector3& s) {
         localScale_ = s;
+        plain_ = kUnknown;
         Invalidate();
     }
     // Goes up whenever the world pose of this transform may have changed (its own local values, a
@@ -66,11 +69,20 @@ public:
 
     Matrix4 localToWorldMatrix() const;
     Matrix4 worldToLocalMatrix() const;
-    Vector3 position() const;
+    Vector3 position() const {
+        Refresh();
+        return worldPosition_;
+    }
     void SetPosition(const Vector3& p);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        Refresh();
+        return worldRotation_;
+    }
     void SetRotation(const Quaternion& q);
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        Refresh();
+        return worldScale_;
+    }
     Vector3 eulerAngles() const;
     void SetEulerAngles(const Vector3& degrees);
     Vector3 localEulerAngles() const;
@@ -110,6 +122,16 @@ private:
         if (dirty_) Recompute();
     }
     void Recompute() const;
+    // Whether the local values are the identity bit for bit (zero position, unit rotation and
+    // scale). Such a level leaves a finite point as it is, but for a negative zero coming out
+    // positive, so a walk through it need not do the arithmetic.
+    bool Plain() const {
+        if (plain_ == kUnknown) plain_ = ComputePlain() ? kYes : kNo;
+        return plain_ == kYes;
+    }
+    bool ComputePlain() const;
+    // InverseTransformPoint of this level alone.
+    Vector3 FromParentSpace(const Vector3& p) const;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;
@@ -119,6 +141,10 @@ private:
     mutable Quaternion worldRotation_ = QuaternionIdentity();
     mutable Vector3 worldScale_{1, 1, 1};
     mutable bool watched_ = false;
+    enum : std::int8_t { kUnknown = -1, kNo = 0, kYes = 1 };
+    mutable std::int8_t plain_ = kYes;
+    // Kept with the world values: this level and every one above it is plain.
+    mutable bool plainChain_ = true;
     std::uint64_t stamp_ = 0;
 };
 

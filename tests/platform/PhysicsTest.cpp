@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -676,6 +678,107 @@ TEST_F(PhysicsTest, NearMissesStayMissesAndThinTargetsAreHit) {
         Step(c.steps);
         EXPECT_EQ(Log(shot).entered.size(), c.enters) << c.what;
         EXPECT_EQ(Log(target).entered.size(), c.enters) << c.what;
+    }
+}
+
+// The pose the physics holds for a collider is what the plain arithmetic makes of its transforms,
+// bit for bit, however it was kept up to date: a centred collider from its transform's own world
+// values, an off-centre one level by level, a deep one afresh.
+TEST_F(PhysicsTest, AColliderPoseIsItsTransformsToTheBit) {
+    auto freshPoint = [](const Transform* t, Vector3 p) {
+        for (; t; t = t->parent())
+            p = t->localRotation * (t->localScale * p) + t->localPosition;
+        return p;
+    };
+    // Composed from the root down, as the transforms compose it.
+    auto freshRotation = [](const Transform* t) {
+        std::vector<const Transform*> chain;
+        for (; t; t = t->parent())
+            chain.push_back(t);
+        Quaternion q = chain.back()->localRotation;
+        for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it)
+            q = q * (*it)->localRotation;
+        return q;
+    };
+    auto sameBits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    // Containers at the origin, a moving root, and colliders on it, on a child and deep below.
+    GameObject& stage = Engine::Get().CreateObject("Stage");
+    GameObject& pool = Engine::Get().CreateObject("Pool", &stage.transform());
+    GameObject& root = Engine::Get().CreateObject("Root", &pool.transform());
+    root.transform().SetLocalPosition(Vector3(1, 0, 2));
+    root.AddComponent<SphereCollider>().radius = 0.5f;
+    root.AddComponent<Rigidbody>().useGravity = false;
+    GameObject& arm = Engine::Get().CreateObject("Arm", &root.transform());
+    arm.transform().SetLocalPosition(Vector3(0, 1, 0.5f));
+    auto& armBox = arm.AddComponent<BoxCollider>();
+    armBox.center = Vector3(0.25f, 0, -0.5f);
+    armBox.isTrigger = true;
+    GameObject& hand = Engine::Get().CreateObject("Hand", &arm.transform());
+    hand.AddComponent<CapsuleCollider>().isTrigger = true;
+    Transform* deep = &hand.transform();
+    for (int i = 0; i < 7; ++i) {
+        deep = &Engine::Get().CreateObject("Deep" + std::to_string(i), deep).transform();
+        deep->SetLocalPosition(Vector3(0.1f, 0, 0));
+    }
+    deep->gameObject().AddComponent<SphereCollider>().radius = 0.2f;
+    const std::vector<Collider*> colliders = {root.GetComponent<Collider>(), &armBox,
+                                              hand.GetComponent<Collider>(),
+                                              deep->gameObject().GetComponent<Collider>()};
+    Rigidbody& body = *root.GetComponent<Rigidbody>();
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}},
+        {"root moved by its body", [&] { body.MovePosition(Vector3(1.5f, 0.25f, 3)); }},
+        {"root moved by its velocity", [&] { body.velocity = Vector3(0, 0, 7.5f); }},
+        {"root stopped", [&] { body.velocity = Vector3(0); }},
+        {"root turned", [&] { root.transform().SetLocalEulerAngles(Vector3(0, 30, 5)); }},
+        {"root turned back", [&] { root.transform().SetLocalRotation(QuaternionIdentity()); }},
+        {"root at a negative zero", [&] { root.transform().SetLocalPosition(Vector3(-0.0f, 1, -0.0f)); }},
+        {"root at the origin", [&] { root.transform().SetLocalPosition(Vector3(0)); }},
+        {"a container moved", [&] { pool.transform().SetLocalPosition(Vector3(0, 0, -2)); }},
+        {"a container turned", [&] { stage.transform().SetLocalEulerAngles(Vector3(0, 180, 0)); }},
+        {"the containers back",
+         [&] {
+             pool.transform().SetLocalPosition(Vector3(0));
+             stage.transform().SetLocalRotation(QuaternionIdentity());
+         }},
+        {"arm moved", [&] { arm.transform().SetLocalPosition(Vector3(0.5f, 1, 0.5f)); }},
+        {"arm's centre moved", [&] { armBox.center = Vector3(0, 0, 0.75f); }},
+        {"arm centred", [&] { armBox.center = Vector3(0); }},
+        {"arm at a negative zero", [&] { arm.transform().SetLocalPosition(Vector3(0.5f, -0.0f, 0.5f)); }},
+        {"hand turned", [&] { hand.transform().SetLocalEulerAngles(Vector3(90, 0, 0)); }},
+        {"root scaled", [&] { root.transform().SetLocalScale(Vector3(2, 2, 2)); }},
+        {"root without a parent", [&] { root.transform().SetParent(nullptr, false); }},
+        {"root at a negative zero, no parent",
+         [&] { root.transform().SetLocalPosition(Vector3(-0.0f, 2, -0.0f)); }},
+        {"root put under the stage itself", [&] { root.transform().SetParent(&stage.transform(), false); }},
+        {"a deep level moved", [&] { deep->parent()->SetLocalPosition(Vector3(0, 0.3f, 0)); }},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        Step();
+        for (const Collider* col : colliders) {
+            const std::string what = std::string(c.change) + ", " + col->gameObject().name;
+            Vector3 center;
+            Quaternion rotation;
+            ASSERT_TRUE(Physics::ColliderPose(*col, center, rotation)) << what;
+            EXPECT_TRUE(sameBits(center, freshPoint(&col->transform(), col->center))) << what << ": centre";
+            EXPECT_TRUE(sameBits(rotation, glm::normalize(freshRotation(&col->transform()))))
+                << what << ": rotation";
+        }
+        // And its size follows its scale: the root's sphere reaches just so far from its centre.
+        std::vector<Collider*> found;
+        const Vector3 at = root.transform().position();
+        const float radius = 0.5f * root.transform().lossyScale().x;
+        for (float share : {0.95f, 1.05f}) {
+            Physics::OverlapSphere(at + Vector3(share * radius, 0, 0), 0.001f, found);
+            const bool reached = std::find(found.begin(), found.end(), colliders[0]) != found.end();
+            EXPECT_EQ(reached, share < 1)
+                << c.change << ": the sphere's size, at " << share << " of its radius";
+        }
     }
 }
 

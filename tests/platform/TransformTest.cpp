@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,15 @@ Quaternion FreshRotation(const Transform& t) {
 }
 Vector3 FreshScale(const Transform& t) {
     return t.parent() ? FreshScale(*t.parent()) * t.localScale : t.localScale;
+}
+
+// World to local the way a transform that keeps nothing does it: the parent's inverse first, then
+// this level's own offset, rotation and scale undone.
+Vector3 FreshInverse(const Transform* t, const Vector3& world) {
+    if (!t) return world;
+    Vector3 p = glm::inverse(t->localRotation) * (FreshInverse(t->parent(), world) - t->localPosition);
+    const Vector3& s = t->localScale;
+    return Vector3(s.x != 0 ? p.x / s.x : 0, s.y != 0 ? p.y / s.y : 0, s.z != 0 ? p.z / s.z : 0);
 }
 
 bool SameBits(const Vector3& a, const Vector3& b) {
@@ -278,6 +288,76 @@ TEST_F(TransformTest, KeptPosesFollowEveryChangeUpTheParents) {
             EXPECT_EQ(cam.WorldToViewportPoint(p, kAspect), fresh)
                 << c.change << ", point " << p.x << "," << p.y << "," << p.z;
         }
+    }
+}
+
+// Levels at the origin, unturned and unscaled (the containers a scene hangs its objects under) are
+// passed without the arithmetic; what comes out must still be what the arithmetic gives, negative
+// zeros, infinities and NaNs included, however the levels around them change.
+TEST_F(TransformTest, PlainLevelsGiveWhatTheArithmeticGives) {
+    Engine& e = Engine::Get();
+    Transform& top = e.CreateObject("top").transform();
+    Transform& group = e.CreateObject("group", &top).transform();
+    Transform& pool = e.CreateObject("pool", &group).transform();
+    Transform& object = e.CreateObject("object", &pool).transform();
+    Transform& part = e.CreateObject("part", &object).transform();
+    Transform& turned = e.CreateObject("turned").transform();
+    turned.SetLocalPosition(Vector3(2, -1, 0.5f));
+    turned.SetLocalEulerAngles(Vector3(0, 35, 10));
+    object.SetLocalPosition(Vector3(1.5f, 0.25f, -3));
+    part.SetLocalPosition(Vector3(0, 0.5f, 0));
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vector3> points = {
+        {1, 2, 3},      {-0.0f, 2, -3},      {0, -0.0f, 0}, {-0.0f, -0.0f, -0.0f}, {-0.0f, 1, 1},
+        {1, -0.0f, -1}, {1e30f, -1e-30f, 5}, {inf, 1, 2},   {nan, 0, 0},           {0.1f, -inf, -0.0f},
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const std::vector<Case> cases = {
+        {"all plain above the object", [] {}},
+        {"the top moved", [&] { top.SetLocalPosition(Vector3(0, 0, 4)); }},
+        {"the top back at the origin", [&] { top.SetLocalPosition(Vector3(0)); }},
+        {"the group turned", [&] { group.SetLocalEulerAngles(Vector3(0, 90, 0)); }},
+        {"the group unturned", [&] { group.SetLocalRotation(QuaternionIdentity()); }},
+        {"the pool scaled", [&] { pool.SetLocalScale(Vector3(2, 1, 1)); }},
+        {"the pool unscaled", [&] { pool.SetLocalScale(Vector3(1)); }},
+        {"the pool at a negative zero", [&] { pool.SetLocalPosition(Vector3(-0.0f, 0, 0)); }},
+        {"the pool at the origin again", [&] { pool.SetLocalPosition(Vector3(0)); }},
+        {"the object plain itself", [&] { object.SetLocalPosition(Vector3(0)); }},
+        {"the object moved again", [&] { object.SetLocalPosition(Vector3(-0.5f, 0, 7)); }},
+        {"the pool under a turned parent", [&] { pool.SetParent(&turned, false); }},
+        {"the pool back under the group", [&] { pool.SetParent(&group, false); }},
+        {"the object straight under the top, world pose kept", [&] { object.SetParent(&top, true); }},
+        {"the object without a parent", [&] { object.SetParent(nullptr, false); }},
+        {"the object at a negative zero, no parent",
+         [&] { object.SetLocalPosition(Vector3(-0.0f, 1, -0.0f)); }},
+    };
+    auto check = [&](const std::string& what) {
+        for (const Transform* t : {&pool, &object, &part}) {
+            const std::string at = what + ", " + t->gameObject().name;
+            EXPECT_TRUE(SameBits(t->position(), FreshPosition(*t))) << at << ": position";
+            for (const Vector3& p : points) {
+                const std::string with = at + ", point " + std::to_string(&p - points.data());
+                EXPECT_TRUE(SameBits(t->TransformPoint(p), FreshPoint(t, p))) << with << ": to world";
+                EXPECT_TRUE(SameBits(t->InverseTransformPoint(p), FreshInverse(t, p)))
+                    << with << ": to local";
+            }
+        }
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        // Asked while the world values are out of date, then again once they are kept.
+        check(std::string(c.change) + ", out of date");
+        check(std::string(c.change) + ", kept");
+        // Put somewhere in world terms: the local position is the parent's inverse of it.
+        for (const Vector3& p : {Vector3(3, -0.0f, 1), Vector3(-0.0f, 4, 2), Vector3(0.5f, 0, 0)}) {
+            part.SetPosition(p);
+            EXPECT_TRUE(SameBits(part.localPosition, FreshInverse(part.parent(), p)))
+                << c.change << ": placed";
+        }
+        part.SetLocalPosition(Vector3(0, 0.5f, 0));
     }
 }
 
