@@ -88,9 +88,20 @@ void ParticleSystem::OnDisable() {
     }
 }
 
+// Room for as many as the emission can keep alive at once (a steady rate over the longest life,
+// every burst of a cycle), not for the cap: most systems hold a few dozen, and the cap is 1000.
+int ParticleSystem::Room() const {
+    const float life = std::max(startLifetime, startLifetimeMax);
+    const float cycles = loop ? std::ceil(life / std::max(duration, 0.01f)) + 1 : 1;
+    float alive = rateOverTime * life + 1;
+    for (const Burst& b : bursts)
+        alive += float(std::max(b.count, 0)) * cycles;
+    return std::min({maxParticles, 100000, int(std::min(alive, 1e6f))});
+}
+
 void ParticleSystem::Prepare() {
     burstDone_.reserve(bursts.size());
-    if (maxParticles > 0) particles_.reserve(size_t(std::min(maxParticles, 100000)));
+    if (const int room = Room(); room > 0) particles_.reserve(std::size_t(room));
 }
 
 void ParticleSystem::Play() {
@@ -100,15 +111,7 @@ void ParticleSystem::Play() {
     time_ = 0;
     rateCarry_ = 0;
     burstDone_.assign(bursts.size(), 0);
-    // Room for as many as the emission can keep alive at once (a steady rate over the longest life,
-    // every burst of a cycle), not for the cap: most systems hold a few dozen, and the cap is 1000.
-    const float life = std::max(startLifetime, startLifetimeMax);
-    const float cycles = loop ? std::ceil(life / std::max(duration, 0.01f)) + 1 : 1;
-    float alive = rateOverTime * life + 1;
-    for (const Burst& b : bursts)
-        alive += float(std::max(b.count, 0)) * cycles;
-    const int room = std::min({maxParticles, 100000, int(std::min(alive, 1e6f))});
-    if (room > 0) particles_.reserve(std::size_t(room));
+    if (const int room = Room(); room > 0) particles_.reserve(std::size_t(room));
 }
 
 void ParticleSystem::Stop(bool clear) {

@@ -92,6 +92,7 @@ public:
     static void Install();
 
 private:
+    int Room() const;  // how many its emission keeps alive at most
     float Pick(float lo, float hi) const;
     void Spawn(int count);
     std::vector<Particle> particles_;
