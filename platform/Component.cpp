@@ -9,10 +9,6 @@
 
 namespace lanehop {
 
-Transform& Component::transform() const {
-    return owner_->transform();
-}
-
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;

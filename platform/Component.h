@@ -78,7 +78,7 @@ public:
     virtual void Describe(Json& /*out*/) const {}
 
     GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
+    inline Transform& transform() const;  // defined in GameObject.h
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     // Enabled and on an object active in hierarchy: callbacks run.
