@@ -44,6 +44,7 @@ void Engine::Reset() {
     e.tasks_.clear();
     e.freeTasks_.clear();
     e.invocations_.clear();
+    e.firstDue_ = std::numeric_limits<double>::infinity();
     e.templates_.clear();
     e.scenes_.clear();
     e.activeScene_.clear();
@@ -940,6 +941,7 @@ void Engine::Schedule(Component& c, std::string_view op, float delay) {
     auto name = opNames_.find(op);
     if (name == opNames_.end()) name = opNames_.emplace(op).first;
     invocations_.push_back({&c, &*name, Time::time + std::max(0.0f, delay), invokeSeq_++});
+    firstDue_ = std::min(firstDue_, invocations_.back().due);
 }
 
 void Engine::Cancel(Component& c, std::string_view op) {
@@ -961,15 +963,20 @@ bool Engine::IsScheduled(const Component& c, std::string_view op) const {
 }
 
 void Engine::RunScheduled() {
+    // Most frames nothing is due yet: the calls waiting are not looked through.
+    if (!(firstDue_ <= Time::time + 1e-6)) return;
     dueScratch_.clear();
+    double first = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < invocations_.size();) {
         if (invocations_[i].due <= Time::time + 1e-6) {
             dueScratch_.push_back(std::move(invocations_[i]));
             invocations_.erase(invocations_.begin() + long(i));
         } else {
+            first = std::min(first, invocations_[i].due);
             ++i;
         }
     }
+    firstDue_ = first;  // calls scheduled by the calls below lower it again
     if (dueScratch_.empty()) return;
     std::sort(dueScratch_.begin(), dueScratch_.end(), [](const Invocation& a, const Invocation& b) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;

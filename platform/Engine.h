@@ -8,6 +8,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -317,6 +318,7 @@ private:
         std::uint64_t seq;
     };
     std::vector<Invocation> invocations_;
+    double firstDue_ = std::numeric_limits<double>::infinity();  // none due before; may be early
     std::vector<Invocation> dueScratch_;
     std::uint64_t invokeSeq_ = 0;
     // Every name ever scheduled, kept: a name past a string's own small storage is copied once, not

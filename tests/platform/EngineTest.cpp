@@ -282,6 +282,44 @@ TEST_F(EngineTest, CancelInvokeAndIndependentSchedules) {
     EXPECT_EQ(Count("r.Ping"), 1);
 }
 
+// Each scheduled call runs in the first frame its time is reached, in whatever order the calls were
+// scheduled, and one scheduled later for sooner than those waiting is not held up behind them.
+TEST_F(EngineTest, ScheduledCallsRunInTheFrameTheirTimeComes) {
+    struct Case {
+        const char* what;
+        std::vector<float> delays;  // scheduled together at the start
+        float later;                // scheduled at frame 5, or none when negative
+    };
+    for (const Case& c : {
+             Case{"in order", {0.05f, 0.1f, 0.3f}, -1},
+             Case{"out of order", {0.3f, 0.05f, 0.17f, 0.05f}, -1},
+             Case{"a sooner one after", {0.4f}, 0.01f},
+             Case{"a sooner one after, none at first", {}, 0.03f},
+             Case{"none waiting before a due one", {0.02f}, 0},
+         }) {
+        SCOPED_TRACE(c.what);
+        Engine::Reset();
+        g_log.clear();
+        auto& r = e.CreateObject("a").AddComponent<Recorder>();
+        e.Frame(0.02);
+        std::vector<double> due;
+        auto schedule = [&](float delay) {
+            due.push_back(Time::time + std::max(0.0f, delay));
+            r.Invoke("Ping", delay);
+        };
+        for (float d : c.delays)
+            schedule(d);
+        for (int frame = 1; frame <= 30; ++frame) {
+            if (frame == 5 && c.later >= 0) schedule(c.later);
+            e.Frame(0.02);
+            const auto reached =
+                std::count_if(due.begin(), due.end(), [](double t) { return t <= Time::time + 1e-6; });
+            EXPECT_EQ(Count("r.Ping"), reached) << "frame " << frame;
+        }
+        EXPECT_EQ(Count("r.Ping"), int(due.size()));
+    }
+}
+
 TEST_F(EngineTest, ScheduledCallsOfLongNamesAreCancelledByName) {
     auto& r = e.CreateObject("a").AddComponent<Recorder>();
     r.Invoke("PingAfterAVeryLongWait", 0.05f);
