@@ -462,14 +462,15 @@ void Animator::Advance(float dt) {
             }
         if (exitIndex >= 0) {
             // Events up to and at the moment of leaving fire; none after it.
-            if (!FireEvents(a, exitAt, !firedAtTime_, true)) break;
+            if (!s.events.empty() && !FireEvents(a, exitAt, !firedAtTime_, true)) break;
             remaining = rate > 0 ? std::max(0.0, remaining - (exitAt - a) / rate) : 0.0;
             Take(exitIndex);
             ++hops;
             continue;
         }
         const bool reachedEnd = !s.loop && b >= s.length && a < s.length;
-        if (!FireEvents(a, b, !firedAtTime_, reachedEnd)) break;
+        // Most states have no events: not even a call to find none.
+        if (!s.events.empty() && !FireEvents(a, b, !firedAtTime_, reachedEnd)) break;
         if (b > a) firedAtTime_ = reachedEnd;
         time_ = b;
         break;
