@@ -16,6 +16,7 @@ namespace {
 constexpr int kMaxTransitionsPerFrame = 8;  // A→B→A on conditions that both hold cannot spin
 constexpr double kMaxPassesPerFrame = 1e5;  // events of a tiny looping state in a long frame
 constexpr float kMinLength = 1e-3f;
+const std::vector<int> kNoTransitions;  // from a state there is none of
 
 // Animators of enabled components, advanced at step 7 (same scheme as the tween pass).
 class AnimatorService final : public EngineService {
@@ -371,9 +372,8 @@ void Animator::Take(int transition) {
 }
 
 const std::vector<int>& Animator::FromCurrent() const {
-    static const std::vector<int> none;
     return current_ >= 0 && std::size_t(current_) < fromState_.size() ? fromState_[std::size_t(current_)]
-                                                                      : none;
+                                                                      : kNoTransitions;
 }
 
 bool Animator::TakeConditionTransition() {
@@ -462,14 +462,15 @@ void Animator::Advance(float dt) {
             }
         if (exitIndex >= 0) {
             // Events up to and at the moment of leaving fire; none after it.
-            if (!FireEvents(a, exitAt, !firedAtTime_, true)) break;
+            if (!s.events.empty() && !FireEvents(a, exitAt, !firedAtTime_, true)) break;
             remaining = rate > 0 ? std::max(0.0, remaining - (exitAt - a) / rate) : 0.0;
             Take(exitIndex);
             ++hops;
             continue;
         }
         const bool reachedEnd = !s.loop && b >= s.length && a < s.length;
-        if (!FireEvents(a, b, !firedAtTime_, reachedEnd)) break;
+        // Most states have no events: not even a call to find none.
+        if (!s.events.empty() && !FireEvents(a, b, !firedAtTime_, reachedEnd)) break;
         if (b > a) firedAtTime_ = reachedEnd;
         time_ = b;
         break;
@@ -479,7 +480,7 @@ void Animator::Advance(float dt) {
     if (ikPass) {
         auto& cs = gameObject().components();
         for (size_t i = 0; i < cs.size(); ++i)
-            if (cs[i]->isActiveAndEnabled()) cs[i]->OnAnimatorIK(0);
+            if (!(cs[i]->idle_ & kIdleIK) && cs[i]->isActiveAndEnabled()) cs[i]->OnAnimatorIK(0);
         ApplyLookAt();
     }
 }

@@ -1,14 +1,13 @@
 #include "platform/Component.h"
 
+#include <array>
+#include <typeinfo>
+
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 
 namespace lanehop {
-
-Transform& Component::transform() const {
-    return owner_->transform();
-}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
@@ -49,8 +48,30 @@ bool Component::CallOperation(std::string_view name, const Json& args, Json& res
     return (*fn)(this, call);
 }
 
+namespace {
+// Whether an engine object of this exact type is a component: asked of dynamic_cast the first time
+// the type is met, then remembered, as the same few targets are called by name every frame.
+bool IsComponent(const Object& o) {
+    struct Seen {
+        const std::type_info* type;
+        bool component;
+    };
+    static thread_local std::array<Seen, 16> seen{};
+    const std::type_info& type = typeid(o);
+    for (Seen& s : seen) {
+        if (s.type == &type) return s.component;
+        if (!s.type) {
+            s = {&type, dynamic_cast<const Component*>(&o) != nullptr};
+            return s.component;
+        }
+    }
+    return dynamic_cast<const Component*>(&o) != nullptr;
+}
+}  // namespace
+
 bool CallOperationOn(Object* target, std::string_view op, const Json& args, Json* result) {
-    auto* c = dynamic_cast<Component*>(target);
+    // Object is Component's only base, so a component's address is that of its Object part.
+    auto* c = target && IsComponent(*target) ? static_cast<Component*>(target) : nullptr;
     if (!c) {
         LogWarn("call {}: the target is gone", op);
         return false;

@@ -71,13 +71,14 @@ public:
     // Work a component would otherwise do when first used, done ahead on an instance the engine
     // builds before it is needed (it has not woken and may never).
     virtual void Prepare() {}
-    // The look-at callback of an animation controller on this object (frame step 7).
-    virtual void OnAnimatorIK(int /*layer*/) {}
+    // The look-at callback of an animation controller on this object (frame step 7). The default
+    // does nothing and says so, and is not called again; an override must not call it.
+    virtual void OnAnimatorIK(int /*layer*/) { idle_ |= kIdleIK; }
     // Extra fields for `dump scene` (for instance the text a widget shows).
     virtual void Describe(Json& /*out*/) const {}
 
     GameObject& gameObject() const { return *owner_; }
-    Transform& transform() const;
+    inline Transform& transform() const;  // defined in GameObject.h
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     // Enabled and on an object active in hierarchy: callbacks run.
@@ -105,7 +106,8 @@ protected:
 private:
     friend class Engine;
     friend class GameObject;
-    static constexpr std::uint8_t kIdleFixed = 1, kIdleUpdate = 2, kIdleLate = 4;
+    friend class Animator;
+    static constexpr std::uint8_t kIdleFixed = 1, kIdleUpdate = 2, kIdleLate = 4, kIdleIK = 8;
 
     GameObject* owner_ = nullptr;
     std::uint64_t order_ = 0;  // place in creation order, as the engine's passes walk

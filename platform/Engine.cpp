@@ -36,12 +36,15 @@ void Engine::Reset() {
     e.bins_.clear();
     e.names_.clear();
     e.tags_.clear();
+    e.keptNames_ = {};
+    e.keptTags_ = {};
     e.reuse_ = true;
     for (auto& t : e.tasks_)
         if (t.live) e.KillTask(t);
     e.tasks_.clear();
     e.freeTasks_.clear();
     e.invocations_.clear();
+    e.firstDue_ = std::numeric_limits<double>::infinity();
     e.templates_.clear();
     e.scenes_.clear();
     e.activeScene_.clear();
@@ -375,7 +378,7 @@ void Engine::Destroy(GameObject& go, float delay) {
 void Engine::Destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
-    anyDestroyed_ = freePending_ = true;
+    anyDestroyed_ = freePending_ = singleDestroyed_ = true;
 }
 
 // ---------------------------------------------------------------- look-ups by name and tag
@@ -439,14 +442,25 @@ void Engine::Relabel(GameObject& go, bool tag, std::string_view value) {
 
 void Engine::PruneLookups() {
     for (Lookup* lookup : {&names_, &tags_})
-        if (lookup->size() > objects_.size() + kSpareSlots)
+        if (lookup->size() > objects_.size() + kSpareSlots) {
             std::erase_if(*lookup, [](const auto& entry) { return entry.second.objects.empty(); });
+            (lookup == &names_ ? keptNames_ : keptTags_) = {};
+        }
+}
+
+const LookupSlot* Engine::Slot(const Lookup& lookup, KeptSlots& kept, std::string_view key) {
+    KeptSlot& k = kept[(reinterpret_cast<std::uintptr_t>(key.data()) >> 3 ^ key.size()) % kept.size()];
+    if (k.key && *k.key == key) return k.slot;
+    auto it = lookup.find(key);
+    if (it == lookup.end()) return nullptr;
+    k = {&it->first, &it->second};
+    return k.slot;
 }
 
 GameObject* Engine::Find(std::string_view name) const {
-    auto it = names_.find(name);
-    if (it == names_.end()) return nullptr;
-    for (GameObject* go : it->second.objects)
+    const LookupSlot* slot = Slot(names_, keptNames_, name);
+    if (!slot) return nullptr;
+    for (GameObject* go : slot->objects)
         if (Findable(*go)) return go;
     return nullptr;
 }
@@ -457,9 +471,9 @@ GameObject* Engine::FindWithTag(std::string_view tag) const {
             if (Findable(*go) && go->tag_ == tag) return go.get();
         return nullptr;
     }
-    auto it = tags_.find(tag);
-    if (it == tags_.end()) return nullptr;
-    for (GameObject* go : it->second.objects)
+    const LookupSlot* slot = Slot(tags_, keptTags_, tag);
+    if (!slot) return nullptr;
+    for (GameObject* go : slot->objects)
         if (Findable(*go)) return go;
     return nullptr;
 }
@@ -470,9 +484,9 @@ void Engine::FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject
             if (Findable(*go) && go->tag_ == tag) out.push_back(go.get());
         return;
     }
-    auto it = tags_.find(tag);
-    if (it == tags_.end()) return;
-    for (GameObject* go : it->second.objects)
+    const LookupSlot* slot = Slot(tags_, keptTags_, tag);
+    if (!slot) return;
+    for (GameObject* go : slot->objects)
         if (Findable(*go)) out.push_back(go);
 }
 
@@ -662,6 +676,10 @@ void Engine::RemoveDestroyed() {
     // Teardown callbacks may destroy more; go round until nothing new is marked.
     for (int round = 0; anyDestroyed_ && round < 16; ++round) {
         anyDestroyed_ = false;
+        // The components of surviving objects are looked at only once one was destroyed on its own;
+        // one destroyed by a callback of this round is met later in it, as the walk goes on.
+        const bool singles = singleDestroyed_;
+        singleDestroyed_ = false;
         for (size_t i = 0; i < objects_.size(); ++i) {
             GameObject& go = *objects_[i];
             Transform* p = go.transform().parent();
@@ -671,7 +689,7 @@ void Engine::RemoveDestroyed() {
             else if (topOfSubtree)
                 TearDown(go);  // cheap when already torn down
             // Single components destroyed on surviving objects.
-            if (!go.pendingDestroy_)
+            if (!go.pendingDestroy_ && (singles || singleDestroyed_))
                 for (auto& c : go.components_)
                     if (c->destroyed_ && (c->awoken_ || c->onEnableCalled_)) {
                         if (c->onEnableCalled_) {
@@ -699,29 +717,33 @@ void Engine::FreeObjects() {
             any = true;
             break;
         }
-    bool anyComponent = false;
-    for (Component* c : components_)
-        if (c->destroyed_) {
-            anyComponent = true;
-            break;
-        }
-    if (!any && !anyComponent) return;
+    bool anyComponent = any;  // a destroyed object's components are destroyed with it
+    for (std::size_t i = 0; !anyComponent && i < components_.size(); ++i)
+        anyComponent = components_[i]->destroyed_;
+    if (!anyComponent) return;
 
     // Destroyed instances of reused templates go to their bins: they leave every list below as if
     // freed, but services keep what they hold for them (a collider's place in the world).
     if (any && !bins_.empty())
         for (auto& go : objects_)
             if (go->pendingDestroy_ && go->record_ && !go->idleRoot_) GoIdle(*go);
-    for (Component* c : components_)
-        if (c->destroyed_) {
-            for (int p = 0; p < kPassCount; ++p)
-                Unlist(*c, Pass(p));
-            if (!c->owner_->idleRoot_)
-                for (EngineService* s : services_)
-                    s->ComponentRemoved(*c);
+    // One walk both tells the services and closes the gaps (what they do on the notice never walks
+    // the engine's own lists).
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->destroyed_) {
+            components_[kept++] = c;
+            continue;
         }
+        for (int p = 0; p < kPassCount; ++p)
+            Unlist(*c, Pass(p));
+        if (!c->owner_->idleRoot_)
+            for (EngineService* s : services_)
+                s->ComponentRemoved(*c);
+    }
+    components_.resize(kept);
     auto gone = [](Component* c) { return c->destroyed_; };
-    components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
     for (TypeList& l : typeLists_)
         l.items.erase(std::remove_if(l.items.begin(), l.items.end(), gone), l.items.end());
     for (auto& go : objects_) {
@@ -734,22 +756,29 @@ void Engine::FreeObjects() {
             cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }), cs.end());
         }
     }
-    if (anyIdle_) {
-        anyIdle_ = false;
-        for (auto& go : objects_) {
-            GameObject* root = go ? go->idleRoot_ : nullptr;
-            if (!root) continue;
+    // Instances going idle leave for their bins and the rest of the destroyed are freed, in one walk
+    // that keeps the order of what stays.
+    const bool idle = anyIdle_;
+    anyIdle_ = false;
+    auto keep = objects_.begin();
+    for (auto it = objects_.begin(); it != objects_.end(); ++it) {
+        std::unique_ptr<GameObject>& go = *it;
+        if (idle && go->idleRoot_) {
+            GameObject* root = go->idleRoot_;
             if (root == go.get()) {
                 Bin& bin = *root->record_->bin;
                 --bin.going;
                 bin.idle.push_back(std::move(go));
-            } else
+            } else {
                 root->record_->held.push_back(std::move(go));
+            }
+            continue;
         }
+        if (go->pendingDestroy_) continue;
+        if (keep != it) *keep = std::move(*it);
+        ++keep;
     }
-    objects_.erase(
-        std::remove_if(objects_.begin(), objects_.end(), [](auto& go) { return !go || go->pendingDestroy_; }),
-        objects_.end());
+    objects_.erase(keep, objects_.end());
     PruneLookups();
 }
 
@@ -912,6 +941,7 @@ void Engine::Schedule(Component& c, std::string_view op, float delay) {
     auto name = opNames_.find(op);
     if (name == opNames_.end()) name = opNames_.emplace(op).first;
     invocations_.push_back({&c, &*name, Time::time + std::max(0.0f, delay), invokeSeq_++});
+    firstDue_ = std::min(firstDue_, invocations_.back().due);
 }
 
 void Engine::Cancel(Component& c, std::string_view op) {
@@ -933,15 +963,20 @@ bool Engine::IsScheduled(const Component& c, std::string_view op) const {
 }
 
 void Engine::RunScheduled() {
+    // Most frames nothing is due yet: the calls waiting are not looked through.
+    if (!(firstDue_ <= Time::time + 1e-6)) return;
     dueScratch_.clear();
+    double first = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < invocations_.size();) {
         if (invocations_[i].due <= Time::time + 1e-6) {
             dueScratch_.push_back(std::move(invocations_[i]));
             invocations_.erase(invocations_.begin() + long(i));
         } else {
+            first = std::min(first, invocations_[i].due);
             ++i;
         }
     }
+    firstDue_ = first;  // calls scheduled by the calls below lower it again
     if (dueScratch_.empty()) return;
     std::sort(dueScratch_.begin(), dueScratch_.end(), [](const Invocation& a, const Invocation& b) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
@@ -1041,10 +1076,19 @@ void Engine::ResumeTask(RoutineTask& t) {
 }
 
 void Engine::ResumeRoutines(WaitKind pass) {
+    bool* waits = pass == WaitKind::EndOfFrame    ? &waitsEndOfFrame_
+                  : pass == WaitKind::FixedUpdate ? &waitsFixed_
+                                                  : nullptr;
+    if (waits) {
+        if (!*waits) return;
+        *waits = false;  // set again below by each that still waits, and by each that waits anew
+    }
     const size_t n = tasks_.size();
     for (size_t i = 0; i < n; ++i) {
         RoutineTask& t = tasks_[i];
-        if (!t.live || t.running) continue;
+        if (!t.live) continue;
+        if (waits && t.wait == pass) *waits = true;
+        if (t.running) continue;
         bool due = false;
         switch (t.wait) {
             case WaitKind::NextFrame:

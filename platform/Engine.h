@@ -5,8 +5,10 @@
 //  5 Start, Update  6 scheduled calls, routines  7 animation  8 LateUpdate, tweens
 //  9 render, end-of-frame waits  10 destroyed objects removed
 #pragma once
+#include <array>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -219,7 +221,10 @@ private:
     const std::vector<Component*>& ComponentsOfType() const {
         const std::size_t slot = TypeSlot<T>();
         if (slot < typeLists_.size() && typeLists_[slot].matches) return typeLists_[slot].items;
-        return BuildTypeList(slot, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+        // Every component added is put to every list's test: the remembered answer per exact type,
+        // not a walk of the class tree each time.
+        return BuildTypeList(
+            slot, [](const Component* c) { return GameObject::As<T>(const_cast<Component*>(c)) != nullptr; });
     }
     const std::vector<Component*>& BuildTypeList(std::size_t slot, bool (*matches)(const Component*)) const;
     template <typename T>
@@ -236,6 +241,15 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     using Lookup = std::unordered_map<std::string, LookupSlot, StringHash, std::equal_to<>>;
+    // The slot of key in lookup, or null. The last few slots found are kept by where the key asked
+    // with lives: callers ask with the same few literals every frame, and a kept slot costs a
+    // compare of the key instead of hashing it.
+    struct KeptSlot {
+        const std::string* key = nullptr;  // the lookup's own copy, as long as its slot stays
+        const LookupSlot* slot = nullptr;
+    };
+    using KeptSlots = std::array<KeptSlot, 16>;
+    static const LookupSlot* Slot(const Lookup& lookup, KeptSlots& kept, std::string_view key);
     static LookupSlot* Enter(Lookup& lookup, std::string_view key, GameObject& go);
     static void Leave(LookupSlot* slot, GameObject& go);
     void PruneLookups();
@@ -264,15 +278,24 @@ public:
     // Read by routine waits.
     long fixedStepsDone() const { return fixedSteps_; }
     bool inEndOfFramePass() const { return inEndOfFramePass_; }
+    // A routine waits for kind: the pass that resumes that kind has something to look for.
+    void NoteWait(WaitKind kind) {
+        if (kind == WaitKind::EndOfFrame) waitsEndOfFrame_ = true;
+        if (kind == WaitKind::FixedUpdate) waitsFixed_ = true;
+    }
 
 private:
     long fixedSteps_ = 0;
     bool inEndOfFramePass_ = false;
+    // The end-of-frame and fixed-step passes over the routines are walked only while one may wait.
+    bool waitsEndOfFrame_ = false;
+    bool waitsFixed_ = false;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::uint64_t nextObjectOrder_ = 1;
     Lookup names_, tags_;  // slots are kept when emptied, as names come back; pruned past a spare
-    std::vector<Component*> components_;  // every live component, in creation order
+    mutable KeptSlots keptNames_{}, keptTags_{};  // emptied when slots are pruned
+    std::vector<Component*> components_;          // every live component, in creation order
     std::uint64_t nextOrder_ = 1;
     PassList passes_[kPassCount];
     mutable std::vector<TypeList> typeLists_;  // by TypeSlot
@@ -280,7 +303,8 @@ private:
     std::vector<GameObject*> wakeSpare_;  // capacity handed back and forth with pendingWake_
     int buildDepth_ = 0;
     bool anyDestroyed_ = false;
-    bool freePending_ = false;  // objects or components wait to be freed
+    bool freePending_ = false;      // objects or components wait to be freed
+    bool singleDestroyed_ = false;  // a component was destroyed apart from its object
     struct DelayedDestroy {
         Ref<GameObject> target;
         double due;
@@ -294,6 +318,7 @@ private:
         std::uint64_t seq;
     };
     std::vector<Invocation> invocations_;
+    double firstDue_ = std::numeric_limits<double>::infinity();  // none due before; may be early
     std::vector<Invocation> dueScratch_;
     std::uint64_t invokeSeq_ = 0;
     // Every name ever scheduled, kept: a name past a string's own small storage is copied once, not

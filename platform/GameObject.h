@@ -154,6 +154,10 @@ private:
     bool indexed_ = false;
 };
 
+inline Transform& Component::transform() const {
+    return owner_->transform();
+}
+
 inline bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy_ && !owner_->pendingDestroy_ &&
            awoken_;

@@ -153,10 +153,25 @@ void ParticleSystem::Spawn(int count) {
         p.lifetime = std::max(1e-4f, Pick(startLifetime, startLifetimeMax));
         p.startSize = Pick(startSize, startSizeMax);
         p.startColor = startColor;
-        p.size = p.startSize * sizeOverLifetime.Evaluate(0);
-        p.color = startColor * colorOverLifetime.Evaluate(0);
         particles_.push_back(p);
     }
+    if (count > 0) shaded_ = false;
+}
+
+const std::vector<Particle>& ParticleSystem::particles() const {
+    if (shaded_) return particles_;
+    shaded_ = true;
+    // A curve of one key or none is one value over the whole life: looked up once, not per particle.
+    const bool sizeFixed = sizeOverLifetime.keys.size() <= 1;
+    const bool colorFixed = colorOverLifetime.keys.size() <= 1;
+    const float fixedSize = sizeFixed ? sizeOverLifetime.Evaluate(0) : 1;
+    const Color fixedColor = colorFixed ? colorOverLifetime.Evaluate(0) : Color{};
+    for (Particle& p : particles_) {
+        const float life = p.age / p.lifetime;
+        p.size = p.startSize * (sizeFixed ? fixedSize : sizeOverLifetime.Evaluate(life));
+        p.color = p.startColor * (colorFixed ? fixedColor : colorOverLifetime.Evaluate(life));
+    }
+    return particles_;
 }
 
 void ParticleSystem::Simulate(float dt) {
@@ -174,11 +189,7 @@ void ParticleSystem::Simulate(float dt) {
     }
     // Age and move what is alive first, so particles born in this step start at age 0.
     Vector3 g = Physics::gravity * gravityModifier;
-    // A curve of one key or none is one value over the whole life: looked up once, not per particle.
-    const bool sizeFixed = sizeOverLifetime.keys.size() <= 1;
-    const bool colorFixed = colorOverLifetime.keys.size() <= 1;
-    const float fixedSize = sizeFixed ? sizeOverLifetime.Evaluate(0) : 1;
-    const Color fixedColor = colorFixed ? colorOverLifetime.Evaluate(0) : Color{};
+    if (!particles_.empty()) shaded_ = false;
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.age += dt;
@@ -189,9 +200,6 @@ void ParticleSystem::Simulate(float dt) {
         }
         p.velocity += g * dt;
         p.position += p.velocity * dt + carried;
-        float life = p.age / p.lifetime;
-        p.size = p.startSize * (sizeFixed ? fixedSize : sizeOverLifetime.Evaluate(life));
-        p.color = p.startColor * (colorFixed ? fixedColor : colorOverLifetime.Evaluate(life));
         ++i;
     }
     if (playing_ && emitting_) {

@@ -77,7 +77,9 @@ public:
     // It has particles, or will make more.
     bool IsAlive() const { return isEmitting() || !particles_.empty(); }
     int particleCount() const { return int(particles_.size()); }
-    const std::vector<Particle>& particles() const { return particles_; }
+    // Size and colour are worked out here, from the curves as they stand, for the particles as they
+    // are now: steps that nobody reads between cost no curve look-ups.
+    const std::vector<Particle>& particles() const;
     float time() const { return time_; }  // seconds into the current cycle
 
     // One step of dt seconds; the installed service calls it every frame.
@@ -95,7 +97,8 @@ private:
     int Room() const;  // how many its emission keeps alive at most
     float Pick(float lo, float hi) const;
     void Spawn(int count);
-    std::vector<Particle> particles_;
+    mutable std::vector<Particle> particles_;
+    mutable bool shaded_ = true;  // size and colour of particles_ are up to date
     std::vector<char> burstDone_;
     float time_ = 0;
     float rateCarry_ = 0;

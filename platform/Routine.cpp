@@ -30,7 +30,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
         list.pop_back();
         return p;
     }
-    return ::operator new(cls * kClass);
+    return ::operator new(cls* kClass);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) {
@@ -39,7 +39,9 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) {
     FreeFrames()[cls].push_back(p);
 }
 
-void Routine::promise_type::unhandled_exception() { LogError("a routine ended with an exception"); }
+void Routine::promise_type::unhandled_exception() {
+    LogError("a routine ended with an exception");
+}
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
@@ -65,6 +67,7 @@ void WaitAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) 
     Engine& e = Engine::Get();
     t->current = h;
     t->wait = kind;
+    e.NoteWait(kind);
     t->minFrame = Time::frameCount + 1;
     switch (kind) {
         case WaitKind::Scaled:

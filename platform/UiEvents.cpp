@@ -71,9 +71,9 @@ Component* HitIn(const Transform& t, Vector2 p) {
     for (size_t i = comps.size(); i-- > 0;) {
         Component* c = comps[i].get();
         if (!c->isActiveAndEnabled()) continue;
-        if (auto* g = dynamic_cast<Graphic*>(c)) {
+        if (auto* g = GameObject::As<Graphic>(c)) {
             if (g->raycastTarget && g->rect().Contains(p)) return g;
-        } else if (auto* list = dynamic_cast<ScrollList*>(c)) {
+        } else if (auto* list = GameObject::As<ScrollList>(c)) {
             // A list takes drags anywhere in its viewport, with or without a background.
             if (RectOf(go).Contains(p)) return list;
         }

@@ -247,6 +247,18 @@ TEST_F(AnimatorTest, LookAtCallbackRunsAfterTheAdvanceEveryFrame) {
     EXPECT_NEAR(sink->ikTimes[2], 0.3, 1e-5);
     EXPECT_FLOAT_EQ(anim->lookAt().weight, 1);
     EXPECT_EQ(anim->lookAt().position, Vector3(0, 0, 10));
+
+    // Switched off for a frame it is left out, and back on it is called again; a listener added
+    // later, behind components that have no look-at of their own, is called too.
+    sink->SetEnabled(false);
+    Run(0.1, 0.1);
+    EXPECT_EQ(sink->ikTimes.size(), 3u);
+    sink->SetEnabled(true);
+    go->AddComponent<Rig>();
+    auto& late = go->AddComponent<EventSink>();
+    Run(0.2, 0.1);
+    EXPECT_EQ(sink->ikTimes.size(), 5u);
+    EXPECT_EQ(late.ikTimes.size(), 2u);
 }
 
 TEST_F(AnimatorTest, LookAtTurnsTheHeadJointTowardTheTarget) {

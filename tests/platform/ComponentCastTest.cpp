@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -35,6 +36,14 @@ struct Marker {
 // The Marker part sits after the component part, so a cast to it moves the pointer.
 class Tagged final : public Base, public Marker {
     LANEHOP_COMPONENT(Tagged)
+};
+// The component part sits after the Marker part: its engine object is not at its own address.
+class Behind final : public Marker, public Base {
+    LANEHOP_COMPONENT(Behind)
+public:
+    int pings = 0;
+    int Ping() { return pings += mark; }
+    static void Register(Operations& ops) { ops.Add("Ping", &Behind::Ping); }
 };
 
 struct Asked {
@@ -102,6 +111,72 @@ TEST(ComponentCastTest, GetComponentFindsTheFirstOfTheAskedKind) {
     std::vector<Base*> bases;
     go.GetComponents(bases);
     EXPECT_EQ(bases, (std::vector<Base*>{&bare, &tagged}));
+    Engine::Reset();
+}
+
+// The engine's lists by type are kept as components come: each must hold what a dynamic_cast over
+// every component, in creation order, would give.
+TEST(ComponentCastTest, FindObjectsOfTypeAnswersLikeDynamicCast) {
+    Engine::Reset();
+    GameObject& go = Engine::Get().CreateObject("go");
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        auto expect = [&](auto* none, const char* name) {
+            using T = std::remove_pointer_t<decltype(none)>;
+            SCOPED_TRACE(name);
+            std::vector<T*> found, cast;
+            Engine::Get().FindObjectsOfType<T>(found);
+            for (auto& c : go.components())
+                if (auto* t = dynamic_cast<T*>(c.get())) cast.push_back(t);
+            EXPECT_EQ(found, cast);
+        };
+        expect(static_cast<Base*>(nullptr), "Base");
+        expect(static_cast<Mid*>(nullptr), "Mid");
+        expect(static_cast<Bare*>(nullptr), "Bare");
+        expect(static_cast<Marker*>(nullptr), "Marker");
+        expect(static_cast<Other*>(nullptr), "Other");
+        expect(static_cast<Behind*>(nullptr), "Behind");
+    };
+    go.AddComponent<Mid>();
+    go.AddComponent<Tagged>();
+    check("lists built");
+    go.AddComponent<Bare>();
+    go.AddComponent<Other>();
+    go.AddComponent<Behind>();
+    go.AddComponent<Leaf>();
+    go.AddComponent<MidBare>();
+    check("components added after");
+    Engine::Reset();
+}
+
+TEST(ComponentCastTest, CallsByNameReachComponentsOnlyWhereverTheirPartSits) {
+    Engine::Reset();
+    GameObject& go = Engine::Get().CreateObject("go");
+    Behind& behind = go.AddComponent<Behind>();
+    Other& other = go.AddComponent<Other>();
+    struct Case {
+        const char* what;
+        Object* target;
+        bool called;
+    };
+    const Case cases[] = {
+        {"a component behind another base", &behind, true},
+        {"a game object", &go, false},
+        {"nothing", nullptr, false},
+        {"a component without the operation", &other, false},
+    };
+    // The second round is answered from what the first remembered.
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+            const int before = behind.pings;
+            Json result;
+            EXPECT_EQ(CallOperationOn(c.target, "Ping", NoArgs(), &result), c.called);
+            EXPECT_EQ(behind.pings, before + (c.called ? 7 : 0));
+            if (c.called) {
+                EXPECT_EQ(result, Json(behind.pings));
+            }
+        }
     Engine::Reset();
 }
 

@@ -282,6 +282,44 @@ TEST_F(EngineTest, CancelInvokeAndIndependentSchedules) {
     EXPECT_EQ(Count("r.Ping"), 1);
 }
 
+// Each scheduled call runs in the first frame its time is reached, in whatever order the calls were
+// scheduled, and one scheduled later for sooner than those waiting is not held up behind them.
+TEST_F(EngineTest, ScheduledCallsRunInTheFrameTheirTimeComes) {
+    struct Case {
+        const char* what;
+        std::vector<float> delays;  // scheduled together at the start
+        float later;                // scheduled at frame 5, or none when negative
+    };
+    for (const Case& c : {
+             Case{"in order", {0.05f, 0.1f, 0.3f}, -1},
+             Case{"out of order", {0.3f, 0.05f, 0.17f, 0.05f}, -1},
+             Case{"a sooner one after", {0.4f}, 0.01f},
+             Case{"a sooner one after, none at first", {}, 0.03f},
+             Case{"none waiting before a due one", {0.02f}, 0},
+         }) {
+        SCOPED_TRACE(c.what);
+        Engine::Reset();
+        g_log.clear();
+        auto& r = e.CreateObject("a").AddComponent<Recorder>();
+        e.Frame(0.02);
+        std::vector<double> due;
+        auto schedule = [&](float delay) {
+            due.push_back(Time::time + std::max(0.0f, delay));
+            r.Invoke("Ping", delay);
+        };
+        for (float d : c.delays)
+            schedule(d);
+        for (int frame = 1; frame <= 30; ++frame) {
+            if (frame == 5 && c.later >= 0) schedule(c.later);
+            e.Frame(0.02);
+            const auto reached =
+                std::count_if(due.begin(), due.end(), [](double t) { return t <= Time::time + 1e-6; });
+            EXPECT_EQ(Count("r.Ping"), reached) << "frame " << frame;
+        }
+        EXPECT_EQ(Count("r.Ping"), int(due.size()));
+    }
+}
+
 TEST_F(EngineTest, ScheduledCallsOfLongNamesAreCancelledByName) {
     auto& r = e.CreateObject("a").AddComponent<Recorder>();
     r.Invoke("PingAfterAVeryLongWait", 0.05f);
@@ -339,6 +377,54 @@ TEST_F(EngineTest, WaitForFixedUpdateResumesAfterEachStep) {
     g_log.clear();
     e.Frame(0.06);  // three fixed steps
     EXPECT_EQ(Count("r.routine"), 3);
+}
+
+// The passes that resume end-of-frame and fixed-step waits are left out while no routine waits for
+// them: a wait begun after frames with none, or from inside a frame, is still met every time.
+TEST_F(EngineTest, WaitsBegunAfterFramesWithNoneWaitingAreMet) {
+    struct Case {
+        const char* what;
+        WaitKind kind;
+        double frame;
+        bool fromUpdate;  // started inside Update rather than between frames
+    };
+    for (const Case& c : {
+             Case{"fixed steps, short frames", WaitKind::FixedUpdate, 0.005, false},
+             Case{"fixed steps, long frames", WaitKind::FixedUpdate, 0.05, false},
+             Case{"fixed steps, from Update", WaitKind::FixedUpdate, 0.03, true},
+             Case{"end of frame", WaitKind::EndOfFrame, 0.016, false},
+             Case{"end of frame, from Update", WaitKind::EndOfFrame, 0.016, true},
+         }) {
+        SCOPED_TRACE(c.what);
+        Engine::Reset();
+        auto& r = e.CreateObject("a").AddComponent<Recorder>();
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 5; ++i)
+                e.Frame(c.frame);  // nothing waits
+            g_log.clear();
+            const int frames = 12;
+            int done = 0;
+            long stepsFrom = e.fixedStepsDone();
+            if (c.fromUpdate) {
+                r.onUpdate = [&] {
+                    r.onUpdate = nullptr;
+                    r.StartCoroutine(r.Waits(c.kind, 0));
+                };
+                e.Frame(c.frame);  // its steps came before the routine did
+                ++done;
+                stepsFrom = e.fixedStepsDone();
+            } else {
+                r.StartCoroutine(r.Waits(c.kind, 0));
+            }
+            for (; done < frames; ++done)
+                e.Frame(c.frame);
+            const long expected =
+                c.kind == WaitKind::FixedUpdate ? e.fixedStepsDone() - stepsFrom : long(frames);
+            ASSERT_GT(expected, 0);
+            EXPECT_EQ(Count("r.routine"), expected) << "round " << round;
+            r.StopAllCoroutines();
+        }
+    }
 }
 
 TEST_F(EngineTest, SceneLoadKeepsObjectsMarkedToOutliveIt) {
@@ -415,7 +501,8 @@ protected:
         return out;
     }
     void ExpectAgree(const std::string& when) {
-        for (const char* key : {"Crate", "Lid", "Knob", "Spare", "Box", "Loose", "Untagged", "Nobody"}) {
+        for (const char* key :
+             {"Crate", "Lid", "Knob", "Spare", "Box", "Loose", "Untagged", "Nobody", "Passing7"}) {
             EXPECT_EQ(e.Find(key), ScanFirst(key, false)) << when << ": Find " << key;
             EXPECT_EQ(e.FindWithTag(key), ScanFirst(key, true)) << when << ": FindWithTag " << key;
             std::vector<GameObject*> found;
@@ -478,11 +565,13 @@ TEST_F(LookupTest, NameAndTagLookUpsAgreeWithAWalkOverTheWorld) {
              a = NewCrate();
              b = NewCrate();
          }},
-        {"many names come and go",
+        {"many names come and go, one looked up before its slot goes",
          [&] {
              for (int i = 0; i < 3000; ++i)
                  Destroy(e.CreateObject("Passing" + std::to_string(i)));
+             ExpectAgree("before they go");
              e.Frame(0.016);
+             e.CreateObject("Passing7").SetTag("Passing7");
              Lid(*a).SetName("Spare");
              a->SetTag("Loose");
          }},

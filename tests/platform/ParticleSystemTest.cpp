@@ -97,6 +97,72 @@ TEST_F(ParticleSystemTest, ParticlesStayOrTravelWithTheObject) {
     }
 }
 
+// Size and colour are those of each particle's own age, whether they are read every frame, once at
+// the end, or right after an Emit between frames.
+TEST_F(ParticleSystemTest, SizeAndColourFollowTheAgeWhenEverRead) {
+    struct Case {
+        const char* what;
+        Curve size;
+        Gradient colour;
+    };
+    const Color red{1, 0, 0, 1}, clear{0, 0, 1, 0};
+    for (const auto& c : {
+             Case{"two keys", Curve::Linear(1, 0), Gradient::Linear(red, clear)},
+             Case{"three keys", Curve{{{0, 0.5f}, {0.3f, 2}, {1, 0}}},
+                  Gradient{{{0, red}, {0.6f, Color{0, 1, 0, 1}}, {1, clear}}}},
+             Case{"one key", Curve::Constant(3), Gradient::Constant(red)},
+             Case{"no keys", Curve{}, Gradient{}},
+         }) {
+        SCOPED_TRACE(c.what);
+        auto setUp = [&](ParticleSystem& ps) {
+            ps.rateOverTime = 40;
+            ps.duration = 2;
+            ps.startLifetime = 0.4f;
+            ps.startLifetimeMax = 0.9f;
+            ps.startSize = 2;
+            ps.startColor = Color{1, 0.5f, 0.25f, 1};
+            ps.sizeOverLifetime = c.size;
+            ps.colorOverLifetime = c.colour;
+        };
+        Engine::Reset();
+        ParticleSystem::Install();
+        Random::InitState(11);
+        ParticleSystem& everyFrame = Make();
+        setUp(everyFrame);
+        Random::InitState(11);
+        std::vector<Particle> seen;
+        for (int i = 0; i < 50; ++i) {
+            Frames(1);
+            seen = everyFrame.particles();
+        }
+        everyFrame.Emit(2);
+        seen = everyFrame.particles();
+
+        Engine::Reset();
+        ParticleSystem::Install();
+        Random::InitState(11);
+        ParticleSystem& atTheEnd = Make();
+        setUp(atTheEnd);
+        Random::InitState(11);
+        Frames(50);
+        atTheEnd.Emit(2);
+        const std::vector<Particle>& last = atTheEnd.particles();
+
+        ASSERT_EQ(last.size(), seen.size());
+        ASSERT_GT(last.size(), 10u);
+        for (size_t i = 0; i < last.size(); ++i) {
+            const Particle& p = last[i];
+            EXPECT_EQ(p.size, seen[i].size) << i;
+            EXPECT_EQ(p.color.r, seen[i].color.r) << i;
+            EXPECT_EQ(p.color.a, seen[i].color.a) << i;
+            const float life = p.age / p.lifetime;
+            EXPECT_FLOAT_EQ(p.size, 2 * c.size.Evaluate(life)) << i;
+            EXPECT_FLOAT_EQ(p.color.g, 0.5f * c.colour.Evaluate(life).g) << i;
+            EXPECT_FLOAT_EQ(p.color.a, c.colour.Evaluate(life).a) << i;
+        }
+    }
+}
+
 TEST_F(ParticleSystemTest, LifetimeSizeAndColourOverLife) {
     ParticleSystem& ps = Make();
     ps.bursts = {{0, 4}};
