@@ -124,12 +124,17 @@ TEST_F(ParticleSystemTest, SizeAndColourFollowTheAgeWhenEverRead) {
             ps.sizeOverLifetime = c.size;
             ps.colorOverLifetime = c.colour;
         };
-        Engine::Reset();
-        ParticleSystem::Install();
-        Random::InitState(11);
-        ParticleSystem& everyFrame = Make();
-        setUp(everyFrame);
-        Random::InitState(11);
+        // A system on a fresh engine, with the same draws as the other.
+        auto fresh = [&]() -> ParticleSystem& {
+            Engine::Reset();
+            ParticleSystem::Install();
+            Random::InitState(11);
+            ParticleSystem& ps = Make();
+            setUp(ps);
+            Random::InitState(11);
+            return ps;
+        };
+        ParticleSystem& everyFrame = fresh();
         std::vector<Particle> seen;
         for (int i = 0; i < 50; ++i) {
             Frames(1);
@@ -138,12 +143,7 @@ TEST_F(ParticleSystemTest, SizeAndColourFollowTheAgeWhenEverRead) {
         everyFrame.Emit(2);
         seen = everyFrame.particles();
 
-        Engine::Reset();
-        ParticleSystem::Install();
-        Random::InitState(11);
-        ParticleSystem& atTheEnd = Make();
-        setUp(atTheEnd);
-        Random::InitState(11);
+        ParticleSystem& atTheEnd = fresh();
         Frames(50);
         atTheEnd.Emit(2);
         const std::vector<Particle>& last = atTheEnd.particles();

@@ -73,6 +73,32 @@ protected:
         return std::abs(p.r - int(c.r * 255)) + std::abs(p.g - int(c.g * 255)) +
                std::abs(p.b - int(c.b * 255));
     }
+    // A white text over the whole reference canvas.
+    static Text& Label(int fontSize) {
+        GameObject& canvasObj = Engine::Get().CreateObject("Canvas");
+        canvasObj.AddComponent<Canvas>();
+        GameObject& label = Engine::Get().CreateObject("Label", &canvasObj.transform());
+        label.AddComponent<RectTransform>().sizeDelta = Vector2(740, 1300);
+        auto& text = label.AddComponent<Text>();
+        text.fontSize = fontSize;
+        text.color = Color{1, 1, 1, 1};
+        return text;
+    }
+    // A letter of the basic plane as UTF-8 (three bytes: the ideographs these tests use).
+    static std::string Utf8(char32_t c) {
+        std::string s;
+        s += char(0xE0 | (c >> 12));
+        s += char(0x80 | ((c >> 6) & 0x3F));
+        s += char(0x80 | (c & 0x3F));
+        return s;
+    }
+    // How many pixels of two captures differ by more than a little in red.
+    static long Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        long n = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); i += 4)
+            n += std::abs(int(a[i]) - int(b[i])) > 8 ? 1 : 0;
+        return n;
+    }
     std::vector<unsigned char> pixels_;
     int w_ = 0, h_ = 0;
 };
@@ -296,21 +322,7 @@ TEST_F(RenderTest, OnlySmallGlowingPartsHaveAHalo) {
 TEST_F(RenderTest, TextLooksTheSameAfterTheGlyphAtlasFilledUp) {
     OPEN_OR_SKIP(375, 667);
     if (!Font::Get().hasFace()) GTEST_SKIP() << "no font here";
-    GameObject& canvasObj = Engine::Get().CreateObject("Canvas");
-    canvasObj.AddComponent<Canvas>();
-    GameObject& label = Engine::Get().CreateObject("Label", &canvasObj.transform());
-    auto& rt = label.AddComponent<RectTransform>();
-    rt.sizeDelta = Vector2(740, 1300);
-    auto& text = label.AddComponent<Text>();
-    text.fontSize = 60;
-    text.color = Color{1, 1, 1, 1};
-    auto utf8 = [](char32_t c) {
-        std::string s;
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-        return s;
-    };
+    Text& text = Label(60);
     text.text = "春夏秋冬の空";
     Engine::Get().Frame(1.0 / 60);
     Capture();
@@ -319,7 +331,7 @@ TEST_F(RenderTest, TextLooksTheSameAfterTheGlyphAtlasFilledUp) {
     for (int f = 0; f < 40; ++f) {
         std::string many;
         for (int i = 0; i < 60; ++i)
-            many += utf8(char32_t(0x4E00 + 60 * f + i));
+            many += Utf8(char32_t(0x4E00 + 60 * f + i));
         text.text = many;
         Engine::Get().Frame(1.0 / 60);
     }
@@ -340,27 +352,7 @@ TEST_F(RenderTest, TextLooksTheSameAfterTheGlyphAtlasFilledUp) {
 TEST_F(RenderTest, TextLooksTheSameWhileTheGlyphAtlasGrows) {
     OPEN_OR_SKIP(750, 1334);  // a pixel a unit: 60-pixel glyphs, some 45 of them in its first rows
     if (!Font::Get().hasFace()) GTEST_SKIP() << "no font here";
-    GameObject& canvasObj = Engine::Get().CreateObject("Canvas");
-    canvasObj.AddComponent<Canvas>();
-    GameObject& label = Engine::Get().CreateObject("Label", &canvasObj.transform());
-    auto& rt = label.AddComponent<RectTransform>();
-    rt.sizeDelta = Vector2(740, 1300);
-    auto& text = label.AddComponent<Text>();
-    text.fontSize = 60;
-    text.color = Color{1, 1, 1, 1};
-    auto utf8 = [](char32_t c) {
-        std::string s;
-        s += char(0xE0 | (c >> 12));
-        s += char(0x80 | ((c >> 6) & 0x3F));
-        s += char(0x80 | (c & 0x3F));
-        return s;
-    };
-    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-        long n = 0;
-        for (std::size_t i = 0; i < a.size() && i < b.size(); i += 4)
-            n += std::abs(int(a[i]) - int(b[i])) > 8 ? 1 : 0;
-        return n;
-    };
+    Text& text = Label(60);
     const std::string few = "春夏秋冬の空";
     text.text = few;
     Engine::Get().Frame(1.0 / 60);
@@ -378,7 +370,7 @@ TEST_F(RenderTest, TextLooksTheSameWhileTheGlyphAtlasGrows) {
         SCOPED_TRACE(c.what);
         std::string many = few;
         for (int i = 0; i < c.newLetters; ++i)
-            many += utf8(char32_t(0x4E00 + next++));
+            many += Utf8(char32_t(0x4E00 + next++));
         const std::size_t before = Renderer::Get().textureBytes();
         text.text = many;
         Engine::Get().Frame(1.0 / 60);
@@ -387,13 +379,13 @@ TEST_F(RenderTest, TextLooksTheSameWhileTheGlyphAtlasGrows) {
         EXPECT_GT(Renderer::Get().textureBytes(), before) << "the atlas grew for the new letters";
         Engine::Get().Frame(1.0 / 60);  // every letter from the atlas now
         Capture();
-        EXPECT_LT(differing(asItGrew, pixels_), 20) << "letters drawn as it grew look as they do after";
+        EXPECT_LT(Differing(asItGrew, pixels_), 20) << "letters drawn as it grew look as they do after";
     }
     EXPECT_GT(Renderer::Get().textureBytes(), smallAtlas);
     text.text = few;
     Engine::Get().Frame(1.0 / 60);
     Capture();
-    EXPECT_LT(differing(fewFirst, pixels_), 20) << "the first letters kept their looks in the grown atlas";
+    EXPECT_LT(Differing(fewFirst, pixels_), 20) << "the first letters kept their looks in the grown atlas";
 }
 
 // The renderer draws from the font's own face: with the font dropped it draws no letters, with
@@ -402,35 +394,22 @@ TEST_F(RenderTest, TextFollowsTheFontWhenItChanges) {
     OPEN_OR_SKIP(375, 667);
     if (!Font::Get().hasFace()) GTEST_SKIP() << "no font here";
     const std::string path = Font::Get().path();
-    GameObject& canvasObj = Engine::Get().CreateObject("Canvas");
-    canvasObj.AddComponent<Canvas>();
-    GameObject& label = Engine::Get().CreateObject("Label", &canvasObj.transform());
-    auto& rt = label.AddComponent<RectTransform>();
-    rt.sizeDelta = Vector2(740, 1300);
-    auto& text = label.AddComponent<Text>();
-    text.fontSize = 80;
-    text.color = Color{1, 1, 1, 1};
+    Text& text = Label(80);
     auto frame = [&] {
         Engine::Get().Frame(1.0 / 60);
         Capture();
         return pixels_;
     };
-    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-        long n = 0;
-        for (std::size_t i = 0; i < a.size() && i < b.size(); i += 4)
-            n += std::abs(int(a[i]) - int(b[i])) > 8 ? 1 : 0;
-        return n;
-    };
     text.text = "";
     const std::vector<unsigned char> bare = frame();
     text.text = "春夏秋冬の空";
     const std::vector<unsigned char> first = frame();
-    EXPECT_GT(differing(bare, first), 500) << "the text was drawn at all";
+    EXPECT_GT(Differing(bare, first), 500) << "the text was drawn at all";
 
     Font::Get().UseBuiltInMetrics();
-    EXPECT_LT(differing(bare, frame()), 20) << "no face, no letters: none of the dropped face's";
+    EXPECT_LT(Differing(bare, frame()), 20) << "no face, no letters: none of the dropped face's";
     ASSERT_TRUE(Font::Get().Open(path));
-    EXPECT_LT(differing(first, frame()), 20) << "the face opened again draws as it did";
+    EXPECT_LT(Differing(first, frame()), 20) << "the face opened again draws as it did";
 }
 
 TEST_F(RenderTest, ScreenshotWritesThePicture) {
