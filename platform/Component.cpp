@@ -1,8 +1,5 @@
 #include "platform/Component.h"
 
-#include <array>
-#include <typeinfo>
-
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -48,30 +45,9 @@ bool Component::CallOperation(std::string_view name, const Json& args, Json& res
     return (*fn)(this, call);
 }
 
-namespace {
-// Whether an engine object of this exact type is a component: asked of dynamic_cast the first time
-// the type is met, then remembered, as the same few targets are called by name every frame.
-bool IsComponent(const Object& o) {
-    struct Seen {
-        const std::type_info* type;
-        bool component;
-    };
-    static thread_local std::array<Seen, 16> seen{};
-    const std::type_info& type = typeid(o);
-    for (Seen& s : seen) {
-        if (s.type == &type) return s.component;
-        if (!s.type) {
-            s = {&type, dynamic_cast<const Component*>(&o) != nullptr};
-            return s.component;
-        }
-    }
-    return dynamic_cast<const Component*>(&o) != nullptr;
-}
-}  // namespace
-
 bool CallOperationOn(Object* target, std::string_view op, const Json& args, Json* result) {
     // Object is Component's only base, so a component's address is that of its Object part.
-    auto* c = target && IsComponent(*target) ? static_cast<Component*>(target) : nullptr;
+    auto* c = target && RememberedIsA<Component>(target) ? static_cast<Component*>(target) : nullptr;
     if (!c) {
         LogWarn("call {}: the target is gone", op);
         return false;

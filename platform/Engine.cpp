@@ -392,6 +392,11 @@ bool Findable(const GameObject& go) {
 }
 }  // namespace
 
+std::vector<GameObject*>::iterator Engine::PlaceIn(std::vector<GameObject*>& v, const GameObject& go) {
+    return std::lower_bound(v.begin(), v.end(), go.order_,
+                            [](const GameObject* x, std::uint64_t o) { return x->order_ < o; });
+}
+
 LookupSlot* Engine::Enter(Lookup& lookup, std::string_view key, GameObject& go) {
     auto it = lookup.find(key);
     if (it == lookup.end()) {
@@ -403,17 +408,14 @@ LookupSlot* Engine::Enter(Lookup& lookup, std::string_view key, GameObject& go) 
     if (v.empty() || v.back()->order_ < go.order_)
         v.push_back(&go);
     else
-        v.insert(std::lower_bound(v.begin(), v.end(), go.order_,
-                                  [](const GameObject* x, std::uint64_t o) { return x->order_ < o; }),
-                 &go);
+        v.insert(PlaceIn(v, go), &go);
     return &it->second;
 }
 
 void Engine::Leave(LookupSlot* slot, GameObject& go) {
     if (!slot) return;
     auto& v = slot->objects;
-    auto at = std::lower_bound(v.begin(), v.end(), go.order_,
-                               [](const GameObject* x, std::uint64_t o) { return x->order_ < o; });
+    auto at = PlaceIn(v, go);
     if (at != v.end() && *at == &go) v.erase(at);
 }
 

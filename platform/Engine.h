@@ -252,6 +252,8 @@ private:
     static const LookupSlot* Slot(const Lookup& lookup, KeptSlots& kept, std::string_view key);
     static LookupSlot* Enter(Lookup& lookup, std::string_view key, GameObject& go);
     static void Leave(LookupSlot* slot, GameObject& go);
+    // Where go stands, or would stand, in a slot's list kept in creation order.
+    static std::vector<GameObject*>::iterator PlaceIn(std::vector<GameObject*>& v, const GameObject& go);
     void PruneLookups();
     void Record(GameObject& root, Bin& bin, std::size_t firstObject, std::size_t firstComponent);
     GameObject* Reuse(Bin& bin, const Vector3& position, const Quaternion& rotation, Transform* parent);

@@ -77,7 +77,7 @@ public:
             if (c->TypeTag() != &T::kTypeTag) return nullptr;
             return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
         } else if constexpr (std::is_base_of_v<Component, T>) {
-            return IsA<T>(typeid(*c), c) ? static_cast<T*>(c) : nullptr;
+            return RememberedIsA<T>(c) ? static_cast<T*>(c) : nullptr;
         } else {
             return dynamic_cast<T*>(c);
         }
@@ -112,27 +112,6 @@ public:
     bool SendMessage(std::string_view op);
 
 private:
-    // Whether the exact type `type` (that of c) is a T, found by dynamic_cast the first time a type
-    // is met and remembered per thread from then on; when the table is full, asked afresh.
-    template <typename T>
-    static bool IsA(const std::type_info& type, Component* c) {
-        struct Seen {
-            const std::type_info* type;
-            bool isT;
-        };
-        constexpr std::uintptr_t kSlots = 64;
-        static thread_local Seen seen[kSlots] = {};
-        std::uintptr_t i = (reinterpret_cast<std::uintptr_t>(&type) >> 4) % kSlots;
-        for (std::uintptr_t probe = 0; probe < kSlots; ++probe, i = (i + 1) % kSlots) {
-            if (seen[i].type == &type) return seen[i].isT;
-            if (!seen[i].type) {
-                seen[i] = {&type, dynamic_cast<T*>(c) != nullptr};
-                return seen[i].isT;
-            }
-        }
-        return dynamic_cast<T*>(c) != nullptr;
-    }
-
     friend class Engine;
     friend class Transform;
     friend class Component;

@@ -2,9 +2,12 @@
 #pragma once
 #define GLM_FORCE_XYZW_ONLY
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace lanehop {
@@ -23,7 +26,23 @@ struct Color {
 // Colour from "#rrggbb" or "#rrggbbaa"; false when the text is not one.
 bool ParseHexColor(std::string_view text, Color& out);
 
-inline Quaternion QuaternionIdentity() { return Quaternion(1, 0, 0, 0); }
+inline Quaternion QuaternionIdentity() {
+    return Quaternion(1, 0, 0, 0);
+}
+
+inline bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool Finite(const Quaternion& q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+// Finite, and no component a negative zero: what adding a zero vector gives back bit for bit.
+inline bool FiniteWithoutNegativeZero(const Vector3& v) {
+    constexpr std::uint32_t kNegativeZero = 0x80000000u;
+    return Finite(v) && std::bit_cast<std::uint32_t>(v.x) != kNegativeZero &&
+           std::bit_cast<std::uint32_t>(v.y) != kNegativeZero &&
+           std::bit_cast<std::uint32_t>(v.z) != kNegativeZero;
+}
 // Rotation from Euler angles in degrees, applied z, then x, then y.
 Quaternion QuaternionEuler(float xDeg, float yDeg, float zDeg);
 Vector3 EulerAngles(const Quaternion& q);  // degrees, inverse of QuaternionEuler

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 namespace lanehop {
 
@@ -43,6 +44,29 @@ private:
     void NewLife() { ++life_->life; }
     std::shared_ptr<LifeToken> life_;
 };
+
+// Whether o (not null) is a T, always the answer dynamic_cast gives: asked of it the first time an exact type
+// is met and remembered per thread from then on (when the table is full, asked afresh), so the class tree is
+// walked once per pair of types.
+template <typename T, typename From>
+bool RememberedIsA(const From* o) {
+    struct Seen {
+        const std::type_info* type;
+        bool isT;
+    };
+    constexpr std::uintptr_t kSlots = 64;
+    static thread_local Seen seen[kSlots] = {};
+    const std::type_info& type = typeid(*o);
+    std::uintptr_t i = (reinterpret_cast<std::uintptr_t>(&type) >> 4) % kSlots;
+    for (std::uintptr_t probe = 0; probe < kSlots; ++probe, i = (i + 1) % kSlots) {
+        if (seen[i].type == &type) return seen[i].isT;
+        if (!seen[i].type) {
+            seen[i] = {&type, dynamic_cast<const T*>(o) != nullptr};
+            return seen[i].isT;
+        }
+    }
+    return dynamic_cast<const T*>(o) != nullptr;
+}
 
 template <typename T>
 class Ref {

@@ -42,12 +42,6 @@ Vector3 Glm(const btVector3& v) {
 btTransform Bt(const Quaternion& q, const Vector3& p) {
     return btTransform(btQuaternion(q.x, q.y, q.z, q.w), Bt(p));
 }
-bool Finite(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-bool Finite(const Quaternion& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
 
 bool SameShape(const ColliderShape& a, const ColliderShape& b) {
     return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius &&
@@ -594,22 +588,10 @@ private:
         return f;
     }
 
+    // Whether the size fields stand as they were when the pose was made; a collider of another kind
+    // is always made afresh.
     static bool SameFields(const ColliderRecord& r, const Collider& c) {
-        const ColliderRecord::SizeFields& f = r.seenFields;
-        switch (r.kind) {
-            case ColliderRecord::Kind::Box:
-                return SameBits(static_cast<const BoxCollider&>(c).size, f.size);
-            case ColliderRecord::Kind::Sphere:
-                return SameBits(static_cast<const SphereCollider&>(c).radius, f.radius);
-            case ColliderRecord::Kind::Capsule: {
-                const auto& k = static_cast<const CapsuleCollider&>(c);
-                return SameBits(k.radius, f.radius) && SameBits(k.height, f.height) &&
-                       k.direction == f.direction;
-            }
-            case ColliderRecord::Kind::Other:
-                break;
-        }
-        return false;
+        return r.kind != ColliderRecord::Kind::Other && SameBits(FieldsOf(r.kind, c), r.seenFields);
     }
 
     // World pose and size from the transform; rebuilds the Bullet shape when the size changed.
@@ -680,8 +662,9 @@ private:
         // A zero centre turned and scaled is a zero vector, and the object's own level adds its
         // position to it, which gives that position back (a finite one without a negative zero): the
         // world point is then the object's world position, to the bit.
-        const Vector3 pos =
-            Centred(c) && PlainlyAdded(t.localPosition) ? t.position() : t.TransformPoint(c.center);
+        const Vector3 pos = Centred(c) && FiniteWithoutNegativeZero(t.localPosition)
+                                ? t.position()
+                                : t.TransformPoint(c.center);
         if (!Finite(pos)) return false;
         const Quaternion rot = t.rotation();
         bool newBasis = false;
@@ -704,14 +687,6 @@ private:
         else
             r.object.getWorldTransform().setOrigin(Bt(pos));
         return true;
-    }
-
-    // Whether zero plus v gives v back bit for bit: v finite, with no negative zero.
-    static bool PlainlyAdded(const Vector3& v) {
-        constexpr std::uint32_t kNegativeZero = 0x80000000u;
-        return Finite(v) && std::bit_cast<std::uint32_t>(v.x) != kNegativeZero &&
-               std::bit_cast<std::uint32_t>(v.y) != kNegativeZero &&
-               std::bit_cast<std::uint32_t>(v.z) != kNegativeZero;
     }
 
     // The world box of the collider's shape, turned as it stands, centred on origin: what Bullet's

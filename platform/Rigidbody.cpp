@@ -10,9 +10,6 @@
 namespace lanehop {
 
 namespace {
-bool Finite(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 Json ToJson(const Vector3& v) {
     return Json::array({v.x, v.y, v.z});
 }

@@ -12,16 +12,6 @@ namespace lanehop {
 
 namespace {
 
-bool Finite(const Vector3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-// Finite, and no component a negative zero: what a plain level gives back unchanged on the way down.
-bool PlainInverseKeeps(const Vector3& v) {
-    constexpr std::uint32_t kNegativeZero = 0x80000000u;
-    return Finite(v) && std::bit_cast<std::uint32_t>(v.x) != kNegativeZero &&
-           std::bit_cast<std::uint32_t>(v.y) != kNegativeZero &&
-           std::bit_cast<std::uint32_t>(v.z) != kNegativeZero;
-}
 // What a plain level's rotation and scale followed by its zero offset make of a finite point: the
 // same point, a negative zero turned positive (adding a positive zero does exactly that).
 Vector3 ThroughPlain(const Vector3& p) {
@@ -200,9 +190,9 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
     return p;
 }
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-    if (!dirty_ && plainChain_ && PlainInverseKeeps(world)) return world;
+    if (!dirty_ && plainChain_ && FiniteWithoutNegativeZero(world)) return world;
     Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
-    if (Plain() && PlainInverseKeeps(p)) return p;
+    if (Plain() && FiniteWithoutNegativeZero(p)) return p;
     return FromParentSpace(p);
 }
 Vector3 Transform::FromParentSpace(const Vector3& world) const {
