@@ -11,19 +11,20 @@ GameObject::~GameObject() {
 }
 
 void GameObject::SetName(std::string_view n) {
-    if (name_ == n) return;
-    if (indexed_)
-        Engine::Get().Relabel(*this, false, n);
-    else
-        name_.assign(n);
+    SetLabel(false, n);
 }
 
 void GameObject::SetTag(std::string_view t) {
-    if (tag_ == t) return;
+    SetLabel(true, t);
+}
+
+void GameObject::SetLabel(bool tag, std::string_view value) {
+    std::string& label = tag ? tag_ : name_;
+    if (label == value) return;
     if (indexed_)
-        Engine::Get().Relabel(*this, true, t);
+        Engine::Get().Relabel(*this, tag, value);
     else
-        tag_.assign(t);
+        label.assign(value);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {

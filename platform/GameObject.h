@@ -112,6 +112,8 @@ public:
     bool SendMessage(std::string_view op);
 
 private:
+    void SetLabel(bool tag, std::string_view value);  // the name, or the tag, through the engine's index
+
     friend class Engine;
     friend class Transform;
     friend class Component;
