@@ -71,7 +71,8 @@ void EnemyScript::Register(Operations& ops) {
 }
 
 SettingManerger* EnemyScript::Setting() {
-    if (!setting) setting = SettingManerger::Find();
+    if (SettingManerger* s = setting.get()) return s;
+    setting = SettingManerger::Find();
     return setting.get();
 }
 
@@ -255,22 +256,23 @@ Routine EnemyScript::ColliderSwich() {
 void EnemyScript::FixedUpdate() {
     if (deadFlg) return;
     const float dt = Time::deltaTime;
+    // Nothing in an enemy's step moves her, so where she stands is read once for the whole step.
+    const Vector3 her = HeroinePos();
     if (!hitBackFlg && !attackFlg1_) {
         if (moveFlg_) {
             moveAddTime += dt;
             if (moveTime < moveAddTime)
-                SetMoveData();
+                SetMoveData(her);
             else
-                DoMove();
+                DoMove(her);
         } else if (moveType == 4) {
-            DoMove();
+            DoMove(her);
         } else {
-            SetMoveData();
+            SetMoveData(her);
         }
     }
     if (deadFlg || gameObject().destroyed()) return;
     Vector3 p = transform().position();
-    const Vector3 her = HeroinePos();
     if (p.z < her.z + dontMoveZpos && Col(kEnemyStopDistance) > 0) p.z = her.z + dontMoveZpos;
     const BattleVolume v = BattleLinks::Volume();
     if (p.y < v.maxYpos[0])

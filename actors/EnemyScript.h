@@ -123,9 +123,11 @@ public:
     void DoStart();
     void OnStart();
     void SetMoveData();
+    void SetMoveData(const Vector3& her);  // her: where the heroine stands this step
     void GetMoveType();
     void GetBossMove();
     void DoMove();
+    void DoMove(const Vector3& her);
     void OffZombieRushFlg();
     void OnsuiheiidouFlg() { suiheiidouFlg = true; }
     void ResetStasu();
@@ -196,8 +198,9 @@ private:
     int Row() const;  // enemyID, or 0 when it is outside the table
     std::int32_t Col(int column) const;
     void Face(const Vector3& target);
+    void Face(const Vector3& target, const Vector3& from);  // from: where the enemy stands now
     void FaceForward();
-    void StepTowards(const Vector3& target, float dt);
+    void StepTowards(const Vector3& target, const Vector3& from, float dt);
     void SetVelocity(const Vector3& v);
     void PlayState(const char* state);
     void LeaveThroughDeadLine();

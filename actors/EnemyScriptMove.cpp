@@ -31,9 +31,13 @@ void EnemyScript::GetMoveType() {
 }
 
 void EnemyScript::SetMoveData() {
+    SetMoveData(HeroinePos());
+}
+
+void EnemyScript::SetMoveData(const Vector3& her) {
     if (moveType == 11 || moveType == 14) {
         // An attack approach ends in the attack, never in a new draw.
-        DoMove();
+        DoMove(her);
         return;
     }
     GetMoveType();
@@ -85,7 +89,11 @@ void EnemyScript::SetMoveData() {
 }
 
 void EnemyScript::Face(const Vector3& target) {
-    Vector3 d = target - transform().position();
+    Face(target, transform().position());
+}
+
+void EnemyScript::Face(const Vector3& target, const Vector3& from) {
+    Vector3 d = target - from;
     if (glm::dot(d, d) > 1e-8f) transform().LookAt(target);
 }
 
@@ -95,8 +103,7 @@ void EnemyScript::FaceForward() {
     transform().SetRotation(kTowardsHer);
 }
 
-void EnemyScript::StepTowards(const Vector3& target, float dt) {
-    Vector3 p = transform().position();
+void EnemyScript::StepTowards(const Vector3& target, const Vector3& p, float dt) {
     Vector3 d = target - p;
     float len = glm::length(d);
     float step = moveSpeed * dt;
@@ -105,10 +112,13 @@ void EnemyScript::StepTowards(const Vector3& target, float dt) {
 }
 
 void EnemyScript::DoMove() {
+    DoMove(HeroinePos());
+}
+
+void EnemyScript::DoMove(const Vector3& her) {
     if (!moveFlg_) SetMoveFlg(true);
     const float dt = Time::deltaTime;
     const Vector3 p = transform().position();
-    const Vector3 her = HeroinePos();
     const float advance = noFowrdFlg ? 0.0f : -moveSpeed;
     switch (moveType) {
         case 1:
@@ -123,17 +133,17 @@ void EnemyScript::DoMove() {
             SetVelocity(Vector3(moveSpeed, 0, 0));
             break;
         case 3:
-            Face(her);
-            StepTowards(Vector3(her.x, p.y, p.z), dt);
+            Face(her, p);
+            StepTowards(Vector3(her.x, p.y, p.z), p, dt);
             break;
         case 4: {
             Vector3 home(defoltVec.x, defoltVec.y, her.z + tmpDontMoveZpos);
             if (glm::length(home - p) > 1) {
-                Face(her);
-                StepTowards(home, dt);
+                Face(her, p);
+                StepTowards(home, p, dt);
             } else {
                 dontMoveZpos = tmpDontMoveZpos;
-                SetMoveData();
+                SetMoveData(her);
             }
             break;
         }
@@ -181,8 +191,8 @@ void EnemyScript::DoMove() {
         case 11:
         case 14:
             if (glm::length(her - p) > AttackDistance && p.z > her.z + 1) {
-                Face(her);
-                StepTowards(her, dt);
+                Face(her, p);
+                StepTowards(her, p, dt);
             } else if (!attackFlg1_) {
                 if (moveType == 11)
                     DoAttack();
@@ -194,8 +204,8 @@ void EnemyScript::DoMove() {
             SetVelocity(Vector3(0, 0, moveSpeed));
             break;
         case 13:
-            Face(her);
-            StepTowards(Vector3(her.x, her.y, p.z), dt);
+            Face(her, p);
+            StepTowards(Vector3(her.x, her.y, p.z), p, dt);
             break;
         default:
             break;

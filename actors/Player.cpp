@@ -203,12 +203,19 @@ void Player::Hop(float dt) {
 
     // A long frame or a jump of the music may carry her past several units: she lands on each in
     // turn, so every unit is met, laid and recycled once and her footing is tested where it lay.
-    for (int n = 0; n < kMaxLandingsPerFrame && canMove && platformA && platformB && Progress() >= 1; ++n)
+    // The progress that ends the landings is the one the hop goes on with: nothing moved in between.
+    float progress = 0;
+    bool landed = false;
+    for (int n = 0; n < kMaxLandingsPerFrame && canMove && platformA && platformB; ++n) {
+        progress = Progress();
+        landed = progress >= 1;
+        if (!landed) break;
         CheckPlatform();
+    }
     if (!canMove || !platformA || !platformB) return;
 
     d = glm::distance(platformA->transform().position(), platformB->transform().position());
-    p = Progress();
+    p = landed ? Progress() : progress;
     t = std::fabs(std::cos((p - 0.5f) * std::numbers::pi_v<float>));
     float h = std::clamp(Lerp(0, 1, t) * jumpHeigh * d * 0.1f, 0.0f, 10.0f);
     node->transform().SetLocalPosition(Vector3(x, h, 0));

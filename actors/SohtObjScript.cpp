@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actors/BattleLinks.h"
+#include "actors/Bits.h"
 #include "actors/EnemyScript.h"
 #include "actors/ShealdScript.h"
 #include "actors/SutastuChange.h"
@@ -68,7 +69,16 @@ void SohtObjScript::FixedUpdate() {
     if (speed == 0 || !rb || gameObject().destroyed()) return;
     const float dt = Time::deltaTime;
     if (!HormingFlg) {
-        rb->MovePosition(transform().position() + transform().forward() * speed * dt);
+        const Quaternion q = transform().rotation();
+        StraightStep& k = straight_;
+        if (!k.known || !SameBits(q, k.rotation) || !SameBits(speed, k.speed) || !SameBits(dt, k.dt)) {
+            k.rotation = q;
+            k.speed = speed;
+            k.dt = dt;
+            k.step = q * Vector3(0, 0, 1) * speed * dt;  // transform().forward(), times the speed, times dt
+            k.known = true;
+        }
+        rb->MovePosition(transform().position() + k.step);
         return;
     }
     Home(dt);

@@ -82,6 +82,16 @@ public:
 private:
     void SpawnHitPrefab(const Vector3& at, float waitOff);
     void Home(float dt);
+
+    // A straight bullet keeps its heading and speed for its whole flight: the step they give is
+    // kept, with the bits it came from, instead of turning the heading out of the rotation each step.
+    struct StraightStep {
+        Quaternion rotation{0, 0, 0, 0};
+        float speed = 0, dt = 0;
+        Vector3 step{0, 0, 0};
+        bool known = false;
+    };
+    StraightStep straight_;
 };
 
 }  // namespace lanehop

@@ -1,5 +1,7 @@
 // Projectiles: homing, shooting down, explosions and their short-lived hit volume.
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "tests/actors/ActorFixture.h"
 
@@ -124,6 +126,50 @@ TEST_F(SohtObjScriptTest, PiercingBulletGoesOnAndBurstsOncePerInterval) {
     EXPECT_NE(Engine::Get().Find("Shot"), nullptr);
     EXPECT_LT(e->HP, 100000);
     EXPECT_NE(Engine::Get().Find("TestSpark"), nullptr);
+}
+
+// A straight bullet keeps the step its heading, speed and fixed step give; each step must still land
+// exactly where the heading it has now would take it, whichever of the three changed in flight.
+TEST_F(SohtObjScriptTest, StraightBulletStepsAsItsHeadingSpeedAndStepSayNow) {
+    struct Case {
+        const char* name;
+        std::function<void(SohtObjScript&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](SohtObjScript&) {}},
+        {"heading",
+         [](SohtObjScript& s) {
+             s.transform().SetRotation(LookRotation({1, 0.5f, 2}));
+         }},
+        {"heading by a hair",
+         [](SohtObjScript& s) {
+             Quaternion q = s.transform().rotation();
+             q.y = std::nextafter(q.y, 1.0f);
+             s.transform().SetRotation(q);
+         }},
+        {"speed", [](SohtObjScript& s) { s.speed = 12.5f; }},
+        {"speed reversed", [](SohtObjScript& s) { s.speed = -s.speed; }},
+        {"fixed step", [](SohtObjScript&) { Time::fixedDeltaTime = 0.0125f; }},
+    };
+    const float step = Time::fixedDeltaTime;
+    for (const Case& c : cases) {
+        SetUp();
+        Time::fixedDeltaTime = step;
+        SohtObjScript* s = MakeShot({0.25f, 1, 0}, {0.3f, 0, 1}, 30);
+        s->destroyTime = 100;
+        Engine::Get().Frame(0);  // wakes and starts it
+        Transform& t = s->transform();
+        for (int i = 0; i < 8; ++i) {
+            if (i == 4) c.change(*s);
+            const Vector3 plain = t.position() + t.forward() * s->speed * Time::fixedDeltaTime;
+            Engine::Get().Frame(Time::fixedDeltaTime);
+            const Vector3 at = t.position();
+            EXPECT_EQ(std::memcmp(&at, &plain, sizeof at), 0)
+                << c.name << ", step " << i << ": at " << at.x << " " << at.y << " " << at.z << ", plainly "
+                << plain.x << " " << plain.y << " " << plain.z;
+        }
+        Time::fixedDeltaTime = step;
+    }
 }
 
 }  // namespace
