@@ -66,7 +66,8 @@ void SohtObjScript::OnDisable() {
 }
 
 void SohtObjScript::FixedUpdate() {
-    if (speed == 0 || !rb || gameObject().destroyed()) return;
+    Rigidbody* body = rb.get();
+    if (speed == 0 || !body || gameObject().destroyed()) return;
     const float dt = Time::deltaTime;
     if (!HormingFlg) {
         const Quaternion q = transform().rotation();
@@ -78,7 +79,7 @@ void SohtObjScript::FixedUpdate() {
             k.step = q * Vector3(0, 0, 1) * speed * dt;  // transform().forward(), times the speed, times dt
             k.known = true;
         }
-        rb->MovePosition(transform().position() + k.step);
+        body->MovePosition(transform().position() + k.step);
         return;
     }
     Home(dt);
