@@ -1,4 +1,5 @@
 #include "actors/PlayerScript.h"
+#include "actors/Bits.h"
 
 #include <cmath>
 #include <limits>
@@ -316,8 +317,11 @@ void PlayerScript::EndReload() {
 
 void PlayerScript::LateUpdate() {
     if (deadFlg) return;
-    transform().SetLocalPosition(defaltLoaclPos);
-    transform().SetLocalRotation(QuaternionIdentity());
+    // Held where the rig carries her; set only when something moved her off it, so her parts keep
+    // their world places for the rest of the frame.
+    Transform& t = transform();
+    if (!SameBits(t.localPosition, defaltLoaclPos)) t.SetLocalPosition(defaltLoaclPos);
+    if (!SameBits(t.localRotation, QuaternionIdentity())) t.SetLocalRotation(QuaternionIdentity());
     if (nowTarget) {
         const Vector3 t = nowTarget->transform().position();
         if (t.z < transform().position().z + targetOutRange) {

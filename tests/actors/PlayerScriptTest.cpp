@@ -1,4 +1,7 @@
 // The heroine's combat core: target choice, the magazine, reload and aim.
+#include <cmath>
+#include <cstring>
+
 #include "core/tables/Tables.h"
 #include "tests/actors/ActorFixture.h"
 
@@ -91,6 +94,45 @@ TEST_F(PlayerScriptTest, TargetBehindHerIsDropped) {
     e->transform().SetPosition({0, 0, -2});
     player->LateUpdate();
     EXPECT_FALSE(player->nowTarget);
+}
+
+// After the frame's moves she stands where the rig holds her, to the bit, whatever moved her off it:
+// the hold is only set again when she is off it, and every way off must count.
+TEST_F(PlayerScriptTest, LateUpdateHoldsHerOnTheRigToTheBit) {
+    struct Case {
+        const char* name;
+        Vector3 position;  // where she is put before the frame ends
+        Quaternion rotation;
+    };
+    const Vector3 hold(0.5f, 0.25f, -1);
+    const Quaternion none = QuaternionIdentity();
+    const Case cases[] = {
+        {"on it", hold, none},
+        {"moved aside", {2, 0.25f, -1}, none},
+        {"lifted by a hair", {0.5f, std::nextafter(0.25f, 1.0f), -1}, none},
+        {"turned", hold, QuaternionEuler(0, 30, 0)},
+        {"turned by a hair", hold, Quaternion(none.w, std::nextafter(0.0f, 1.0f), 0, 0)},
+        {"turned to a negative zero", hold, Quaternion(none.w, -0.0f, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        GameObject& rig = Engine::Get().CreateObject("Rig");
+        rig.transform().SetPosition({1, 0, 5});
+        rig.transform().SetRotation(QuaternionEuler(0, 10, 0));
+        Transform& her = player->transform();
+        her.SetParent(&rig.transform(), false);
+        player->defaltLoaclPos = hold;
+        Engine::Get().Frame(0.02);
+        her.SetLocalPosition(c.position);
+        her.SetLocalRotation(c.rotation);
+        Engine::Get().Frame(0.02);
+        const Vector3 local = her.localPosition, world = her.position(),
+                      plain = rig.transform().TransformPoint(hold);
+        const Quaternion turn = her.localRotation;
+        EXPECT_EQ(std::memcmp(&local, &hold, sizeof local), 0) << c.name;
+        EXPECT_EQ(std::memcmp(&turn, &none, sizeof turn), 0) << c.name;
+        EXPECT_EQ(std::memcmp(&world, &plain, sizeof world), 0) << c.name;
+    }
 }
 
 }  // namespace
