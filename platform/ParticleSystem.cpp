@@ -190,18 +190,23 @@ void ParticleSystem::Simulate(float dt) {
     // Age and move what is alive first, so particles born in this step start at age 0.
     Vector3 g = Physics::gravity * gravityModifier;
     if (!particles_.empty()) shaded_ = false;
-    for (size_t i = 0; i < particles_.size();) {
-        Particle& p = particles_[i];
+    // The pull of one step is the same for every particle: worked out once, with the same arithmetic.
+    // The dead are swapped with the last of the living, which is aged in their place.
+    const Vector3 fall = g * dt;
+    Particle* const ps = particles_.data();
+    std::size_t n = particles_.size();
+    for (std::size_t i = 0; i < n;) {
+        Particle& p = ps[i];
         p.age += dt;
         if (p.age >= p.lifetime) {
-            p = particles_.back();
-            particles_.pop_back();
+            p = ps[--n];
             continue;
         }
-        p.velocity += g * dt;
+        p.velocity += fall;
         p.position += p.velocity * dt + carried;
         ++i;
     }
+    particles_.resize(n);
     if (playing_ && emitting_) {
         if (burstDone_.size() != bursts.size()) burstDone_.assign(bursts.size(), 0);
         float cycle = std::isfinite(duration) && duration > 0 ? std::max(duration, 0.01f) : 1;
