@@ -724,22 +724,21 @@ void Engine::FreeObjects() {
     freePending_ = false;
     const bool singles = singleFreePending_;
     singleFreePending_ = false;
+    // Destroyed instances of reused templates go to their bins: they leave every list below as if
+    // freed, but services keep what they hold for them (a collider's place in the world). The walk
+    // that finds them also tells whether any object goes at all.
     bool any = false;
+    const bool bins = !bins_.empty();
     for (auto& go : objects_)
         if (go->pendingDestroy_) {
             any = true;
-            break;
+            if (!bins) break;
+            if (go->record_ && !go->idleRoot_) GoIdle(*go);
         }
     bool anyComponent = any;  // a destroyed object's components are destroyed with it
     for (std::size_t i = 0; !anyComponent && i < components_.size(); ++i)
         anyComponent = components_[i]->destroyed_;
     if (!anyComponent) return;
-
-    // Destroyed instances of reused templates go to their bins: they leave every list below as if
-    // freed, but services keep what they hold for them (a collider's place in the world).
-    if (any && !bins_.empty())
-        for (auto& go : objects_)
-            if (go->pendingDestroy_ && go->record_ && !go->idleRoot_) GoIdle(*go);
     // One walk both tells the services and closes the gaps (what they do on the notice never walks
     // the engine's own lists).
     // The same walk notes which type lists hold one of the freed, so only those are walked below.

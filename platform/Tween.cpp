@@ -119,7 +119,7 @@ Tween& Tween::TypeText(GameObject& go, std::string_view richText, float seconds,
     t->ease = Ease::Linear;
     t->loops = 1;
     t->delay = 0;
-    t->text = std::string(richText);
+    t->text.assign(richText);  // in the room of the lines before
     t->duration = seconds;
     t->unscaledTime = unscaled;
     t->onCompleteCallback = std::move(done);
