@@ -1,6 +1,7 @@
 #include "platform/Animator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/Engine.h"
@@ -91,6 +92,8 @@ Animator& Animator::operator=(const Animator& o) {
         for (std::size_t i = 0; i < parameters_.size(); ++i)
             parameters_[i].value = o.parameters_[i].value;
     }
+    ++values_;  // the values and the state come back from o: nothing is known settled
+    settled_ = false;
     defaultState_ = o.defaultState_;
     current_ = o.current_;
     time_ = o.time_;
@@ -256,24 +259,29 @@ Animator::Parameter* Animator::Find(std::string_view name, AnimatorParameterType
     return const_cast<Parameter*>(static_cast<const Animator*>(this)->Find(name, type, verb));
 }
 
+void Animator::SetValue(Parameter& p, double v) {
+    if (std::bit_cast<std::uint64_t>(p.value) != std::bit_cast<std::uint64_t>(v)) ++values_;
+    p.value = v;
+}
+
 void Animator::SetBool(std::string_view name, bool value) {
-    if (auto* p = Find(name, AnimatorParameterType::Bool, "SetBool")) p->value = value;
+    if (auto* p = Find(name, AnimatorParameterType::Bool, "SetBool")) SetValue(*p, value);
 }
 void Animator::SetFloat(std::string_view name, float value) {
     if (std::isnan(value)) {
         LogWarn("animator on \"{}\": SetFloat \"{}\" to NaN ignored", gameObject().name, name);
         return;
     }
-    if (auto* p = Find(name, AnimatorParameterType::Float, "SetFloat")) p->value = value;
+    if (auto* p = Find(name, AnimatorParameterType::Float, "SetFloat")) SetValue(*p, value);
 }
 void Animator::SetInteger(std::string_view name, int value) {
-    if (auto* p = Find(name, AnimatorParameterType::Int, "SetInteger")) p->value = value;
+    if (auto* p = Find(name, AnimatorParameterType::Int, "SetInteger")) SetValue(*p, value);
 }
 void Animator::SetTrigger(std::string_view name) {
-    if (auto* p = Find(name, AnimatorParameterType::Trigger, "SetTrigger")) p->value = 1;
+    if (auto* p = Find(name, AnimatorParameterType::Trigger, "SetTrigger")) SetValue(*p, 1);
 }
 void Animator::ResetTrigger(std::string_view name) {
-    if (auto* p = Find(name, AnimatorParameterType::Trigger, "ResetTrigger")) p->value = 0;
+    if (auto* p = Find(name, AnimatorParameterType::Trigger, "ResetTrigger")) SetValue(*p, 0);
 }
 bool Animator::GetBool(std::string_view name) const {
     const auto* p = Find(name, AnimatorParameterType::Bool, "GetBool");
@@ -367,7 +375,8 @@ void Animator::Take(int transition) {
     const Compiled& c = compiled_[size_t(transition)];
     // Triggers are spent by the transition that reads them, so one SetTrigger moves once.
     for (int pi : c.parameters)
-        if (parameters_[size_t(pi)].type == AnimatorParameterType::Trigger) parameters_[size_t(pi)].value = 0;
+        if (parameters_[size_t(pi)].type == AnimatorParameterType::Trigger)
+            SetValue(parameters_[size_t(pi)], 0);
     Enter(c.to);
 }
 
@@ -377,6 +386,9 @@ const std::vector<int>& Animator::FromCurrent() const {
 }
 
 bool Animator::TakeConditionTransition() {
+    if (settledShortcut_ && settled_ && settledValues_ == values_ && settledEntries_ == entries_ &&
+        settledAuthoring_ == authoring_ && !dirty_)
+        return false;
     // From any state first, then from the current one, each in the order authored.
     for (int i : fromAny_) {
         const Compiled& c = compiled_[size_t(i)];
@@ -387,6 +399,10 @@ bool Animator::TakeConditionTransition() {
         if (transitions_[size_t(i)].hasExitTime) continue;
         if (Holds(transitions_[size_t(i)], compiled_[size_t(i)])) return Take(i), true;
     }
+    settled_ = true;
+    settledValues_ = values_;
+    settledEntries_ = entries_;
+    settledAuthoring_ = authoring_;
     return false;
 }
 

@@ -136,6 +136,9 @@ public:
     static void Register(Operations& ops);
     // Adds the animation service to the engine; idempotent, call again after Engine::Reset().
     static void Install();
+    // Off: the transitions on conditions are looked through at every advance, even when nothing
+    // they read has changed since they last held none (to compare, and for tests).
+    static void SetSettledShortcut(bool on) { settledShortcut_ = on; }
 
 private:
     struct Parameter {
@@ -198,6 +201,14 @@ private:
     bool registered_ = false;
     std::string error_;
     mutable std::vector<std::string> warned_;
+    // The transitions on conditions read only the parameters, the state and the controller: once
+    // they held none, they hold none until one of those changes. values_ grows whenever a value does.
+    void SetValue(Parameter& p, double v);
+    std::uint64_t values_ = 0;
+    bool settled_ = false;
+    std::uint64_t settledValues_ = 0;
+    std::uint32_t settledEntries_ = 0, settledAuthoring_ = 0;
+    static inline bool settledShortcut_ = true;
 };
 
 }  // namespace lanehop

@@ -18,6 +18,7 @@ Engine::Engine() {
     dueScratch_.reserve(256);
     delayedDestroys_.reserve(128);
     freeTasks_.reserve(256);
+    typeListHit_.reserve(64);
 }
 
 Engine& Engine::Get() {
@@ -187,6 +188,11 @@ void Engine::Prebuild(std::string_view templateName, std::size_t count) {
         pendingWake_.resize(firstWake);
         InstanceRecord& r = *go.record_;
         for (std::size_t i = firstObject; i < objects_.size(); ++i) {
+            // Room in its name's and tag's lists for as many as its bin keeps, so the instances
+            // handed out in play do not grow them.
+            for (LookupSlot* slot : {objects_[i]->nameSlot_, objects_[i]->tagSlot_})
+                if (slot && slot->objects.capacity() < slot->objects.size() + bin->keep)
+                    slot->objects.reserve(slot->objects.size() + bin->keep);
             Unindex(*objects_[i]);
             objects_[i]->pendingDestroy_ = true;
             if (i == firstObject)
@@ -378,7 +384,7 @@ void Engine::Destroy(GameObject& go, float delay) {
 void Engine::Destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
-    anyDestroyed_ = freePending_ = singleDestroyed_ = true;
+    anyDestroyed_ = freePending_ = singleDestroyed_ = singleFreePending_ = true;
 }
 
 // ---------------------------------------------------------------- look-ups by name and tag
@@ -386,6 +392,7 @@ void Engine::Destroy(Component& c) {
 namespace {
 constexpr std::string_view kUntagged = "Untagged";  // most objects: not worth a list
 constexpr std::size_t kSpareSlots = 1024;           // emptied slots kept before a prune
+constexpr std::size_t kTypeListRoom = 64;
 
 bool Findable(const GameObject& go) {
     return go.activeInHierarchy() && !go.destroyed();
@@ -525,6 +532,8 @@ const std::vector<Component*>& Engine::BuildTypeList(std::size_t slot,
     TypeList& l = typeLists_[slot];
     l.matches = matches;
     l.items.clear();
+    // A list is often first asked for in play; room ahead spares it a few growths as instances come.
+    l.items.reserve(kTypeListRoom);
     for (Component* c : components_)
         if (matches(c)) l.items.push_back(c);
     return l.items;
@@ -713,24 +722,27 @@ void Engine::RemoveDestroyed() {
 void Engine::FreeObjects() {
     if (!freePending_) return;  // nothing was destroyed since the last time
     freePending_ = false;
+    const bool singles = singleFreePending_;
+    singleFreePending_ = false;
+    // Destroyed instances of reused templates go to their bins: they leave every list below as if
+    // freed, but services keep what they hold for them (a collider's place in the world). The walk
+    // that finds them also tells whether any object goes at all.
     bool any = false;
+    const bool bins = !bins_.empty();
     for (auto& go : objects_)
         if (go->pendingDestroy_) {
             any = true;
-            break;
+            if (!bins) break;
+            if (go->record_ && !go->idleRoot_) GoIdle(*go);
         }
     bool anyComponent = any;  // a destroyed object's components are destroyed with it
     for (std::size_t i = 0; !anyComponent && i < components_.size(); ++i)
         anyComponent = components_[i]->destroyed_;
     if (!anyComponent) return;
-
-    // Destroyed instances of reused templates go to their bins: they leave every list below as if
-    // freed, but services keep what they hold for them (a collider's place in the world).
-    if (any && !bins_.empty())
-        for (auto& go : objects_)
-            if (go->pendingDestroy_ && go->record_ && !go->idleRoot_) GoIdle(*go);
     // One walk both tells the services and closes the gaps (what they do on the notice never walks
     // the engine's own lists).
+    // The same walk notes which type lists hold one of the freed, so only those are walked below.
+    typeListHit_.assign(typeLists_.size(), 0);
     std::size_t kept = 0;
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
@@ -738,6 +750,8 @@ void Engine::FreeObjects() {
             components_[kept++] = c;
             continue;
         }
+        for (std::size_t k = 0; k < typeListHit_.size(); ++k)
+            if (!typeListHit_[k] && typeLists_[k].matches && typeLists_[k].matches(c)) typeListHit_[k] = 1;
         for (int p = 0; p < kPassCount; ++p)
             Unlist(*c, Pass(p));
         if (!c->owner_->idleRoot_)
@@ -746,14 +760,17 @@ void Engine::FreeObjects() {
     }
     components_.resize(kept);
     auto gone = [](Component* c) { return c->destroyed_; };
-    for (TypeList& l : typeLists_)
-        l.items.erase(std::remove_if(l.items.begin(), l.items.end(), gone), l.items.end());
+    for (std::size_t k = 0; k < typeLists_.size(); ++k)
+        if (k >= typeListHit_.size() || typeListHit_[k])
+            typeLists_[k].items.erase(
+                std::remove_if(typeLists_[k].items.begin(), typeLists_[k].items.end(), gone),
+                typeLists_[k].items.end());
     for (auto& go : objects_) {
         if (go->pendingDestroy_) {
             Unindex(*go);
             Transform* p = go->transform().parent();
             if (p && !p->gameObject().pendingDestroy_) p->DetachChild(&go->transform());
-        } else {
+        } else if (singles) {  // only a component destroyed on its own leaves a surviving object
             auto& cs = go->components_;
             cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }), cs.end());
         }

@@ -305,8 +305,10 @@ private:
     std::vector<GameObject*> wakeSpare_;  // capacity handed back and forth with pendingWake_
     int buildDepth_ = 0;
     bool anyDestroyed_ = false;
-    bool freePending_ = false;      // objects or components wait to be freed
-    bool singleDestroyed_ = false;  // a component was destroyed apart from its object
+    bool freePending_ = false;        // objects or components wait to be freed
+    bool singleDestroyed_ = false;    // a component was destroyed apart from its object
+    bool singleFreePending_ = false;  // so, since the last free: surviving objects lose components
+    std::vector<char> typeListHit_;   // by TypeSlot: the free under way takes something out of it
     struct DelayedDestroy {
         Ref<GameObject> target;
         double due;

@@ -67,6 +67,13 @@ public:
             if (!c->destroyed_)
                 if (auto* t = As<T>(c.get())) out.push_back(t);
     }
+    // Each component of type T, in order, without a list to fill; fn must not add or remove any.
+    template <typename T, typename Fn>
+    void ForEachComponent(Fn&& fn) const {
+        for (auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = As<T>(c.get())) fn(*t);
+    }
     // c as a T, or null, always the same answer as dynamic_cast. A final component type is told by
     // its class tag (a miss is then one pointer comparison, where comparing type_infos of different
     // types compares their names), confirmed by its exact type. Any other component type remembers,

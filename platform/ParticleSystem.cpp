@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -174,6 +176,14 @@ const std::vector<Particle>& ParticleSystem::particles() const {
     return particles_;
 }
 
+namespace {
+typedef float V4 __attribute__((vector_size(16)));
+static_assert(offsetof(Particle, velocity) == offsetof(Particle, position) + sizeof(Vector3) &&
+                  offsetof(Particle, age) == offsetof(Particle, velocity) + sizeof(Vector3) &&
+                  sizeof(Vector3) == 3 * sizeof(float),
+              "a step reads velocity and age as four floats side by side");
+}  // namespace
+
 void ParticleSystem::Simulate(float dt) {
     if (autoPlayPending_) {
         autoPlayPending_ = false;
@@ -190,18 +200,34 @@ void ParticleSystem::Simulate(float dt) {
     // Age and move what is alive first, so particles born in this step start at age 0.
     Vector3 g = Physics::gravity * gravityModifier;
     if (!particles_.empty()) shaded_ = false;
-    for (size_t i = 0; i < particles_.size();) {
-        Particle& p = particles_[i];
-        p.age += dt;
-        if (p.age >= p.lifetime) {
-            p = particles_.back();
-            particles_.pop_back();
+    // The pull of one step is the same for every particle: worked out once, with the same arithmetic.
+    // The dead are swapped with the last of the living, which is aged in their place. Velocity and
+    // age sit side by side, so one four-wide add ages a particle and pulls it, and the move is
+    // three lanes of one more: each lane the very sum the plain arithmetic makes (no fused
+    // multiply-add on this target), in the same order.
+    const Vector3 fall = g * dt;
+    const V4 pull{fall.x, fall.y, fall.z, dt};
+    const V4 along{carried.x, carried.y, carried.z, 0};
+    Particle* const ps = particles_.data();
+    std::size_t n = particles_.size();
+    for (std::size_t i = 0; i < n;) {
+        Particle& p = ps[i];
+        V4 va;
+        std::memcpy(&va, &p.velocity, sizeof va);  // velocity, age
+        va += pull;
+        if (va[3] >= p.lifetime) {
+            p = ps[--n];
             continue;
         }
-        p.velocity += g * dt;
-        p.position += p.velocity * dt + carried;
+        std::memcpy(&p.velocity, &va, sizeof va);
+        const V4 step = va * dt + along;
+        V4 at;  // the position, and the velocity's x after it, which is left as it is
+        std::memcpy(&at, &p.position, sizeof at);
+        at += step;
+        std::memcpy(&p.position, &at, sizeof(Vector3));
         ++i;
     }
+    particles_.resize(n);
     if (playing_ && emitting_) {
         if (burstDone_.size() != bursts.size()) burstDone_.assign(bursts.size(), 0);
         float cycle = std::isfinite(duration) && duration > 0 ? std::max(duration, 0.01f) : 1;

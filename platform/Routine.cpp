@@ -14,9 +14,16 @@ namespace {
 // Free lists of coroutine frames by 64-byte size class, up to 4 KiB; larger frames use the heap.
 constexpr std::size_t kClass = 64;
 constexpr std::size_t kClasses = 64;
+constexpr std::size_t kParked = 64;
 std::array<std::vector<void*>, kClasses>& FreeFrames() {
     // Never freed: frames parked here stay reachable until the process ends.
-    static auto* lists = new std::array<std::vector<void*>, kClasses>();
+    static auto* lists = [] {
+        auto* l = new std::array<std::vector<void*>, kClasses>();
+        // Room for the frames a busy scene parks, so giving one back in play takes nothing.
+        for (auto& v : *l)
+            v.reserve(kParked);
+        return l;
+    }();
     return *lists;
 }
 }  // namespace

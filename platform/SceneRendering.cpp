@@ -1,6 +1,7 @@
 #include "platform/SceneRendering.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/GameObject.h"
@@ -60,7 +61,15 @@ void Camera::AllCameras(std::vector<Camera*>& out) {
     out.clear();
     for (Camera* c : Cameras())
         if (c->isActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    // In place and stable (equal depths keep creation order): a stable_sort would take a buffer from
+    // the heap for the handful of cameras a scene has, at every camera shake.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        Camera* c = out[i];
+        std::size_t j = i;
+        for (; j > 0 && c->depth < out[j - 1]->depth; --j)
+            out[j] = out[j - 1];
+        out[j] = c;
+    }
 }
 
 Matrix4 Camera::viewMatrix() const {
@@ -87,8 +96,12 @@ const Camera::Projection& Camera::ProjectionFor(float aspect) const {
     const bool sameLens = p.valid && aspect == p.aspect && fieldOfView == p.fieldOfView &&
                           orthographic == p.orthographic && orthographicSize == p.orthographicSize &&
                           nearClipPlane == p.nearClip && farClipPlane == p.farClip;
-    const Vector3 at = transform().position();
-    const Quaternion turn = transform().rotation();
+    const Transform& t = transform();
+    const std::uint64_t stamp = t.poseStamp();
+    if (sameLens && stamp == p.stamp) return p;  // the very pose it was made at
+    const Vector3 at = t.position();
+    const Quaternion turn = t.rotation();
+    p.stamp = stamp;
     if (sameLens && at == p.position && turn == p.rotation) return p;
     p.valid = true;
     p.aspect = aspect;
@@ -99,7 +112,16 @@ const Camera::Projection& Camera::ProjectionFor(float aspect) const {
     p.orthographicSize = orthographicSize;
     p.nearClip = nearClipPlane;
     p.farClip = farClipPlane;
-    p.clip = projectionMatrix(aspect) * viewMatrix();
+    const std::array<std::uint32_t, 6> lensBits = {
+        std::bit_cast<std::uint32_t>(aspect),           std::bit_cast<std::uint32_t>(fieldOfView),
+        std::bit_cast<std::uint32_t>(orthographicSize), std::bit_cast<std::uint32_t>(nearClipPlane),
+        std::bit_cast<std::uint32_t>(farClipPlane),     std::uint32_t(orthographic)};
+    if (!p.lensKept || lensBits != p.lensBits) {
+        p.lens = projectionMatrix(aspect);
+        p.lensBits = lensBits;
+        p.lensKept = true;
+    }
+    p.clip = p.lens * viewMatrix();
     p.inverse = glm::inverse(turn);
     return p;
 }

@@ -1,6 +1,8 @@
 // platform/SceneRendering.h — what the renderer needs to know about a scene, as data: lights,
 // cameras, the sky and fog, and quality settings. Nothing here draws.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,15 +57,21 @@ public:
 private:
     int slot_ = -1;
     // The projection of the last pose and lens asked for: world-space widgets ask dozens of times
-    // a frame for one camera that has not moved.
+    // a frame for one camera that has not moved. The pose stamp it was made at spares comparing
+    // the pose; the lens matrix is kept by the exact bits of the lens, as it is made from them
+    // alone, for a camera that moves under a lens that stays.
     struct Projection {
         bool valid = false;
         float aspect = 0, fieldOfView = 0, orthographicSize = 0, nearClip = 0, farClip = 0;
         bool orthographic = false;
         Vector3 position{0, 0, 0};
         Quaternion rotation = QuaternionIdentity();
+        std::uint64_t stamp = 0;
         Matrix4 clip{1};
         Quaternion inverse = QuaternionIdentity();
+        bool lensKept = false;
+        std::array<std::uint32_t, 6> lensBits{};  // aspect, field of view, size, near, far, orthographic
+        Matrix4 lens{1};
     };
     const Projection& ProjectionFor(float aspect) const;
     mutable Projection projection_;

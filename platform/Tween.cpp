@@ -30,6 +30,9 @@ public:
 
 TweenService g_tweens;
 
+// Stands in for a completion callback while it runs.
+void CallbackKept() {}
+
 Vector4 Mix(const Vector4& a, const Vector4& b, float t) {
     return a + (b - a) * t;
 }
@@ -102,11 +105,11 @@ int Tween::Kill(GameObject& go, std::string_view tweenId) {
 
 Tween& Tween::TypeText(GameObject& go, std::string_view richText, float seconds, bool unscaled,
                        std::function<void()> done) {
-    std::vector<Tween*> found;
-    go.GetComponents<Tween>(found);
+    // The last typing tween, looked for in place: a line is typed every few seconds of a story.
     Tween* t = nullptr;
-    for (Tween* c : found)
-        if (c->typing_) t = c;
+    go.ForEachComponent<Tween>([&](Tween& c) {
+        if (c.typing_) t = &c;
+    });
     if (!t) {
         t = &go.AddComponent<Tween>();
         t->typing_ = true;
@@ -116,7 +119,7 @@ Tween& Tween::TypeText(GameObject& go, std::string_view richText, float seconds,
     t->ease = Ease::Linear;
     t->loops = 1;
     t->delay = 0;
-    t->text = std::string(richText);
+    t->text.assign(richText);  // in the room of the lines before
     t->duration = seconds;
     t->unscaledTime = unscaled;
     t->onCompleteCallback = std::move(done);
@@ -291,8 +294,14 @@ void Tween::Finish() {
             LogWarn("tween \"{}\" on \"{}\": {}", id, gameObject().name, error);
     }
     if (onCompleteCallback) {
-        auto done = onCompleteCallback;  // the callback may set a new one (the next line to type)
+        // The callback may set a new one (the next line to type, or none), which must not free the
+        // one running. It is moved out, not copied (a copy of a large callable takes the heap), and
+        // a marker left in its place tells whether it was set meanwhile; if not, it is put back.
+        std::function<void()> done = std::move(onCompleteCallback);
+        onCompleteCallback = &CallbackKept;
         done();
+        auto* const* left = onCompleteCallback.target<void (*)()>();
+        if (left && *left == &CallbackKept) onCompleteCallback = std::move(done);
     }
 }
 

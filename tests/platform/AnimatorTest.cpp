@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,7 @@ protected:
     GameObject* go = nullptr;
     EventSink* sink = nullptr;
     Animator* anim = nullptr;
+    static inline std::unique_ptr<Animator> pristine;  // an animator as built, to put one back
 };
 
 TEST_F(AnimatorTest, EventsFireOncePerPassInOrderWhateverTheFrameSize) {
@@ -196,6 +199,92 @@ TEST_F(AnimatorTest, ConditionsOnFloatsIntsAndBools) {
         EXPECT_EQ(anim->CurrentStateName(), c.moves ? "B" : "A")
             << "mode " << int(c.mode) << " value " << c.value << " threshold " << c.threshold;
     }
+}
+
+// The transitions on conditions are not looked through again while nothing they read has changed;
+// whatever is set, played, spent or put back, the states and times must be those of looking every
+// frame.
+TEST_F(AnimatorTest, SettledTransitionsGoAsLookingEveryFrameDoes) {
+    struct Step {
+        const char* what;
+        std::function<void(Animator&)> act;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [](Animator&) {}},
+        {"run set", [](Animator& a) { a.SetBool("run", true); }},
+        {"run set again to what it is", [](Animator& a) { a.SetBool("run", true); }},
+        {"speed past the threshold", [](Animator& a) { a.SetFloat("speed", 2); }},
+        {"speed set to what it is", [](Animator& a) { a.SetFloat("speed", 2); }},
+        {"speed changed and back before the frame",
+         [](Animator& a) {
+             a.SetFloat("speed", 0);
+             a.SetFloat("speed", 2);
+         }},
+        {"run off", [](Animator& a) { a.SetBool("run", false); }},
+        {"run on", [](Animator& a) { a.SetBool("run", true); }},
+        {"a copy taken with run off",
+         [](Animator& a) {
+             a.SetBool("run", false);
+             *pristine = a;
+             a.SetBool("run", true);
+         }},
+        {"put back as copied", [](Animator& a) { a = *pristine; }},
+        {"run on after that", [](Animator& a) { a.SetBool("run", true); }},
+        {"mode equal", [](Animator& a) { a.SetInteger("mode", 3); }},
+        {"speed to zero", [](Animator& a) { a.SetFloat("speed", 0); }},
+        {"speed to negative zero", [](Animator& a) { a.SetFloat("speed", -0.0f); }},
+        {"jump", [](Animator& a) { a.SetTrigger("jump"); }},
+        {"jump set and reset",
+         [](Animator& a) {
+             a.SetTrigger("jump");
+             a.ResetTrigger("jump");
+         }},
+        {"mode not equal", [](Animator& a) { a.SetInteger("mode", 4); }},
+        {"a state played against the parameters", [](Animator& a) { a.Play("Sprint"); }},
+        {"played again", [](Animator& a) { a.Play("Idle"); }},
+        {"an unknown parameter", [](Animator& a) { a.SetBool("nobody", true); }},
+        {"a transition added",
+         [](Animator& a) {
+             a.AddTransition({"Run", "Sprint", {{"mode", ConditionMode::Equals, 5}}});
+         }},
+        {"mode for the new transition", [](Animator& a) { a.SetInteger("mode", 5); }},
+    };
+    auto play = [&](bool shortcut) {
+        Animator::SetSettledShortcut(shortcut);
+        SetUp();
+        Animator& a = *anim;
+        a.AddParameter("run", AnimatorParameterType::Bool);
+        a.AddParameter("speed", AnimatorParameterType::Float);
+        a.AddParameter("mode", AnimatorParameterType::Int);
+        a.AddParameter("jump", AnimatorParameterType::Trigger);
+        a.AddState({"Idle", 1, true});
+        a.AddState({"Run", 0.5f, true});
+        a.AddState({"Sprint", 0.4f, true});
+        a.AddState({"Jump", 0.3f, false});
+        a.AddTransition({"Idle", "Run", {{"run", ConditionMode::If}}});
+        a.AddTransition({"Run", "Idle", {{"run", ConditionMode::IfNot}}});
+        a.AddTransition(
+            {"Run", "Sprint", {{"speed", ConditionMode::Greater, 1}, {"mode", ConditionMode::Equals, 3}}});
+        a.AddTransition({"Sprint", "Run", {{"speed", ConditionMode::Less, 0.5f}}});
+        a.AddTransition({"", "Jump", {{"jump", ConditionMode::If}}});
+        a.AddTransition({"Jump", "Idle", {}, true, 1});
+        pristine = std::make_unique<Animator>();
+        *pristine = a;
+        std::vector<std::string> seen;
+        for (const Step& step : steps) {
+            step.act(a);
+            for (int f = 0; f < 3; ++f) {
+                Engine::Get().Frame(0.05);
+                seen.push_back(std::string(step.what) + ": " + a.CurrentStateName() + " at " +
+                               std::to_string(a.StateTime()));
+            }
+        }
+        pristine.reset();
+        return seen;
+    };
+    const std::vector<std::string> looking = play(false), settled = play(true);
+    Animator::SetSettledShortcut(true);
+    EXPECT_EQ(settled, looking);
 }
 
 TEST_F(AnimatorTest, FromAnyStateDoesNotReenterItselfEveryFrame) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -576,6 +577,119 @@ TEST_F(LookupTest, NameAndTagLookUpsAgreeWithAWalkOverTheWorld) {
              a->SetTag("Loose");
          }},
         {"the world reset", [&] { Engine::Reset(); }},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        ExpectAgree(step.what);
+    }
+}
+
+// The look-ups by type come from lists kept as components come and go, and a free walks only the
+// lists that lose something; whatever is destroyed, each must give what a walk over the world gives,
+// and objects that stay keep exactly the components that were not destroyed.
+class TypeListTest : public EngineTest {
+protected:
+    template <typename T>
+    std::vector<T*> Walk(bool includeInactive) {
+        std::vector<T*> out;
+        for (auto& go : e.objects())
+            for (auto& c : go->components())
+                if (T* t = dynamic_cast<T*>(c.get()); t && !go->destroyed())
+                    if (includeInactive || c->isActiveAndEnabled()) out.push_back(t);
+        return out;
+    }
+    template <typename T>
+    void ExpectAgreeFor(const std::string& when, const char* type) {
+        for (bool inactive : {false, true}) {
+            std::vector<T*> found;
+            e.FindObjectsOfType(found, inactive);
+            EXPECT_EQ(found, Walk<T>(inactive)) << when << ": " << type << (inactive ? ", inactive too" : "");
+        }
+    }
+    void ExpectAgree(const std::string& when) {
+        ExpectAgreeFor<Plain>(when, "Plain");
+        ExpectAgreeFor<Marked>(when, "Marked");
+        ExpectAgreeFor<Marker>(when, "Marker");
+        ExpectAgreeFor<Recorder>(when, "Recorder");
+        for (auto& [go, count] : expected)
+            EXPECT_EQ(go->components().size(), count) << when << ": components of " << go->name;
+    }
+    GameObject& Make(const std::string& name, bool plain, bool marked, bool recorder) {
+        GameObject& go = e.CreateObject(name);
+        if (plain) go.AddComponent<Plain>();
+        if (marked) go.AddComponent<Marked>();
+        if (recorder) go.AddComponent<Recorder>();
+        expected[&go] = std::size_t(plain) + std::size_t(marked) + std::size_t(recorder);
+        return go;
+    }
+    std::map<GameObject*, std::size_t> expected;  // components each object that stays should hold
+};
+
+TEST_F(TypeListTest, TypeLookUpsAgreeWithAWalkOverTheWorld) {
+    e.RegisterTemplate("Pair", [](GameObject& root) {
+        root.AddComponent<Marked>();
+        Engine::Get().CreateObject("Inner", &root.transform()).AddComponent<Plain>();
+    });
+    e.ReuseInstances("Pair", 2);
+    // Every list asked for once, so each is kept from here on.
+    ExpectAgree("an empty world");
+    GameObject& a = Make("a", true, true, true);
+    GameObject& b = Make("b", true, false, false);
+    GameObject& c = Make("c", false, true, false);
+    GameObject* pair = Instantiate("Pair", Vector3(0), QuaternionIdentity());
+    ASSERT_NE(pair, nullptr);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"built", [] {}},
+        {"a component of one type destroyed on an object that stays",
+         [&] {
+             e.Destroy(*a.GetComponent<Marked>());
+             expected[&a] = 2;
+             e.Frame(0.016);
+         }},
+        {"an object of one type only destroyed",
+         [&] {
+             Destroy(c);
+             expected.erase(&c);
+             e.Frame(0.016);
+         }},
+        {"an object destroyed with a lone component in the same frame",
+         [&] {
+             Destroy(b);
+             expected.erase(&b);
+             e.Destroy(*a.GetComponent<Recorder>());
+             expected[&a] = 1;
+             e.Frame(0.016);
+         }},
+        {"a frame with objects destroyed after one with a lone component",
+         [&] {
+             Make("d", true, false, true);
+             GameObject& gone = Make("gone", false, true, false);
+             Destroy(gone);
+             expected.erase(&gone);
+             e.Frame(0.016);
+         }},
+        {"an instance sent back to its bin and handed out again",
+         [&] {
+             Destroy(*pair);
+             e.Frame(0.016);
+             pair = Instantiate("Pair", Vector3(0), QuaternionIdentity());
+             ASSERT_EQ(e.ReusedInstances("Pair"), 1u);
+         }},
+        {"instances built ahead, unseen", [&] { e.Prebuild("Pair", 2); }},
+        {"a disabled component", [&] { a.GetComponent<Plain>()->SetEnabled(false); }},
+        {"a component destroyed and its object destroyed in the same frame",
+         [&] {
+             GameObject& both = Make("both", true, true, false);
+             e.Frame(0.016);
+             e.Destroy(*both.GetComponent<Plain>());
+             Destroy(both);
+             expected.erase(&both);
+             e.Frame(0.016);
+         }},
     };
     for (const Step& step : steps) {
         step.act();

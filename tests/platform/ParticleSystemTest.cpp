@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Physics.h"
 #include "platform/Random.h"
 
 namespace lanehop {
@@ -94,6 +97,73 @@ TEST_F(ParticleSystemTest, ParticlesStayOrTravelWithTheObject) {
         ps.gameObject().SetActive(true);
         Frames(1);
         EXPECT_NEAR(ps.particles()[0].position.z, now.z, 1e-3f);
+    }
+}
+
+// A step ages every particle, drops those past their life (the last one alive taking the place of
+// each, and aged in it) and moves the rest under gravity and with the object: exactly the plain
+// arithmetic, particle by particle, in the same order.
+TEST_F(ParticleSystemTest, AStepIsThePlainArithmeticInTheSameOrder) {
+    struct Case {
+        const char* what;
+        float gravityModifier;
+        bool travel;
+        float lifeMin, lifeMax;
+    };
+    const Case cases[] = {
+        {"no gravity, staying", 0, false, 0.05f, 0.4f},
+        {"gravity, staying", 1.5f, false, 0.05f, 0.4f},
+        {"gravity, travelling", 0.7f, true, 0.02f, 0.3f},
+        {"none die", 1, true, 50, 60},
+    };
+    for (const Case& c : cases) {
+        Engine::Reset();
+        ParticleSystem::Install();
+        Random::InitState(11);
+        ParticleSystem& ps = Make();
+        ps.gravityModifier = c.gravityModifier;
+        ps.travelWithObject = c.travel;
+        ps.startLifetime = c.lifeMin;
+        ps.startLifetimeMax = c.lifeMax;
+        ps.startSpeedMax = 9;
+        ps.shapeRadius = 0.5f;
+        ps.bursts = {{0, 40}};
+        Transform& t = ps.transform();
+        t.SetLocalPosition(Vector3(-0.0f, 1, 7));
+        Frames(1);
+        const float dt = 1.0f / 30;
+        for (int step = 0; step < 12; ++step) {
+            std::vector<Particle> want = ps.particles();
+            const Vector3 before = t.position();
+            t.SetLocalPosition(t.localPosition + Vector3(0.25f, 0, 0.5f));
+            const Vector3 carried = c.travel ? t.position() - before : Vector3(0, 0, 0);
+            const Vector3 g = Physics::gravity * c.gravityModifier;
+            for (std::size_t i = 0; i < want.size();) {
+                Particle& p = want[i];
+                p.age += dt;
+                if (p.age >= p.lifetime) {
+                    p = want.back();
+                    want.pop_back();
+                    continue;
+                }
+                p.velocity += g * dt;
+                p.position += p.velocity * dt + carried;
+                ++i;
+            }
+            ps.Simulate(dt);
+            const std::vector<Particle>& got = ps.particles();
+            ASSERT_EQ(got.size(), want.size()) << c.what << ", step " << step;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(std::memcmp(&got[i].position, &want[i].position, sizeof(Vector3)), 0)
+                    << c.what << ", step " << step << ", particle " << i;
+                EXPECT_EQ(std::memcmp(&got[i].velocity, &want[i].velocity, sizeof(Vector3)), 0)
+                    << c.what << ", step " << step << ", particle " << i;
+                EXPECT_EQ(got[i].age, want[i].age) << c.what << ", step " << step << ", particle " << i;
+            }
+        }
+        if (c.lifeMax < 1) {
+            EXPECT_EQ(ps.particleCount(), 0) << c.what << ": all lived out";
+        }
     }
 }
 

@@ -314,6 +314,52 @@ TEST_F(TweenTest, TypingShowsWellFormedPrefixesAndCallsBackOnce) {
     EXPECT_EQ(tweens.size(), 1u);
 }
 
+// A completion callback may leave itself, replace itself or clear itself while it runs; what it
+// leaves is what the next completion calls.
+TEST_F(TweenTest, CompletionCallbackMayReplaceOrClearItself) {
+    enum class Then { Keep, Replace, Clear, TypeWithout };
+    struct Case {
+        const char* what;
+        Then then;
+        int afterFirst, afterSecond;
+    };
+    const Case cases[] = {
+        {"left as it is", Then::Keep, 1, 2},
+        {"replaced", Then::Replace, 1, 101},
+        {"cleared", Then::Clear, 1, 1},
+        {"a new line typed with no callback", Then::TypeWithout, 1, 1},
+    };
+    for (const Case& c : cases) {
+        completions = 0;
+        GameObject& panel = Engine::Get().CreateObject(c.what);
+        panel.AddComponent<FakeLabel>();
+        Tween& t = Tween::TypeText(panel, "abc", 1, false, {});
+        t.onCompleteCallback = [&, then = c.then] {
+            ++completions;
+            switch (then) {
+                case Then::Keep:
+                    break;
+                case Then::Replace:
+                    t.onCompleteCallback = [this] { completions += 100; };
+                    break;
+                case Then::Clear:
+                    t.onCompleteCallback = nullptr;
+                    break;
+                case Then::TypeWithout:
+                    Tween::TypeText(panel, "de", 1, false, {});
+                    break;
+            }
+        };
+        Run(1.1);
+        EXPECT_EQ(completions, c.afterFirst) << c.what;
+        if (c.then != Then::TypeWithout) t.Restart();
+        Run(1.1);
+        EXPECT_EQ(completions, c.afterSecond) << c.what;
+        Destroy(panel);
+        Run(0.05);
+    }
+}
+
 TEST_F(TweenTest, WidgetPropertyWithoutWidgetStopsWithAMessage) {
     GameObject& bare = Engine::Get().CreateObject("Bare");
     auto& t = bare.AddComponent<Tween>();
