@@ -437,6 +437,43 @@ TEST_F(RenderTest, LowResolutionSceneScalesUp) {
     Renderer::Get().renderScale = 1;
 }
 
+// A part only a few pixels across is drawn with the coarse mesh, whether it is see-through or not; a
+// near one keeps the fine mesh. Either way it is drawn.
+TEST_F(RenderTest, SmallPartsTakeTheCoarseMeshSeeThroughOrNot) {
+    OPEN_OR_SKIP(300, 534);
+    struct Case {
+        const char* what;
+        float alpha, z, scale;
+    };
+    const Case cases[] = {{"opaque near", 1, 0, 1},
+                          {"see-through near", 0.5f, 0, 1},
+                          {"opaque far", 1, 60, 0.3f},
+                          {"see-through far", 0.5f, 60, 0.3f}};
+    int triangles[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(k.what);
+        Engine::Reset();
+        Window::Get()->Install();
+        GameObject& cam = Engine::Get().CreateObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.transform().SetLocalPosition(Vector3(0, 0, -4));
+        cam.AddComponent<Camera>();
+        GameObject& ball = Engine::Get().CreateObject("Ball");
+        ball.transform().SetLocalPosition(Vector3(0, 0, k.z));
+        ball.transform().SetLocalScale(Vector3(k.scale, k.scale, k.scale));
+        auto& m = ball.AddComponent<MeshRenderer>();
+        m.primitive = Primitive::Sphere;
+        m.color = Color{0.9f, 0.05f, 0.05f, k.alpha};
+        Engine::Get().Frame(1.0 / 60);
+        EXPECT_EQ(Renderer::Get().stats().meshParts, 1) << "drawn";
+        triangles[i] = Renderer::Get().stats().triangles;
+    }
+    EXPECT_EQ(triangles[1], triangles[0]) << "near: the fine mesh for both";
+    EXPECT_EQ(triangles[3], triangles[2]) << "far: the coarse mesh for both";
+    EXPECT_LT(triangles[2], triangles[0]);
+}
+
 // What a camera draws into a named render texture comes back in its own colours wherever it is shown:
 // scaled up into the window, or laid on the canvas by an image of "rt:NAME".
 TEST_F(RenderTest, RenderTargetsKeepTheirColours) {
