@@ -331,9 +331,7 @@ void RenderTarget::Ensure(int w, int h, bool smooth, bool withDepth) {
     GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
     glGenTextures(1, &color);
     glBindTexture(GL_TEXTURE_2D, color);
-    // Asked for in the window's own byte order (blue first), which the driver then keeps it in: the
-    // copy of the 3D view into the window has no bytes to reorder (on llvmpipe a third of its cost).
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
