@@ -7,7 +7,8 @@
 // processor time is not. LANEHOP_BENCH_MAPS=1 lists the largest resident mappings after the battle, and
 // what the memory is made of with the window and at the title too. Prints
 // figures; never fails on a time. An argument saves the battle's last frame there as a PNG, to see what was
-// measured; a second, its last frame with the danger flash up.
+// measured; a second, its last frame with the danger flash up. LANEHOP_BENCH_PARTS names the parts to
+// measure, of battle, danger, stress and clear (e.g. "battle" alone, to profile it); all by default.
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -269,6 +270,14 @@ void RaiseHeroine() {
         view->SetPlayerHPBar();
 }
 
+// Whether a part is to be measured (see the top).
+bool Measured(const char* part) {
+    const char* parts = std::getenv("LANEHOP_BENCH_PARTS");
+    if (!parts || !*parts) return true;
+    const std::string all = std::string(",") + parts + ",";
+    return all.find(std::string(",") + part + ",") != std::string::npos;
+}
+
 bool DangerShown() {
     return Engine::Get().Find("DangarEff") != nullptr;
 }
@@ -353,7 +362,8 @@ int main(int argc, char** argv) {
     const bool battlePeak = RestartPeak();
     Figures battle{};
     double playPeakMb = 0;
-    const bool played = PlayUntilWarm();
+    const bool wanted = Measured("battle") || Measured("danger");
+    const bool played = wanted && PlayUntilWarm();
     if (played) {
         std::size_t peakObjects = 0;
         int peakParts = 0, peakParticles = 0, peakDraws = 0, peakTriangles = 0;
@@ -389,7 +399,7 @@ int main(int argc, char** argv) {
         shoot(1);
         // Her HP at a fifth, as late in a hard battle (still far more than the area can take): the
         // flash is up over all of it.
-        if (GameView* view = FindObjectOfType<GameView>()) {
+        if (GameView* view = FindObjectOfType<GameView>(); view && Measured("danger")) {
             GlobalParam::HP = GlobalParam::MaxHP / 5;
             view->tmpPlayerHP = GlobalParam::HP;
             view->ShowHP();
@@ -398,7 +408,7 @@ int main(int argc, char** argv) {
             Print("battle, danger flash up", danger);
             shoot(2);
         }
-    } else {
+    } else if (wanted) {
         std::printf("  battle area %d: did not reach its play (step %s); not measured\n", kArea,
                     std::string(GlobalParam::StepName(GlobalParam::nowStep)).c_str());
     }
@@ -417,30 +427,36 @@ int main(int argc, char** argv) {
     // A stress scene: more on screen than any battle.
     Engine::Reset();
     Window::Get()->Install();
-    BuildBattle();
-    for (int i = 0; i < 10; ++i)
-        Engine::Get().Frame(1.0 / 60);
-    std::size_t parts = 0;
-    for (auto& go : Engine::Get().objects()) {
-        std::vector<MeshRenderer*> m;
-        go->GetComponents(m);
-        parts += m.size();
+    if (Measured("stress")) {
+        BuildBattle();
+        for (int i = 0; i < 10; ++i)
+            Engine::Get().Frame(1.0 / 60);
+        std::size_t parts = 0;
+        for (auto& go : Engine::Get().objects()) {
+            std::vector<MeshRenderer*> m;
+            go->GetComponents(m);
+            parts += m.size();
+        }
+        Figures stress = Measure(200, [] {});
+        const Renderer::Stats& s = Renderer::Get().stats();
+        std::printf(
+            "  stress scene: %zu objects, %zu mesh parts (%d drawn, %d triangles), %d particles, %d glyphs, "
+            "%d draw calls\n",
+            Engine::Get().ObjectCount(), parts, s.meshParts, s.triangles, s.particles, s.glyphs, s.drawCalls);
+        Print("stress scene", stress);
+        Engine::Reset();
+        Window::Get()->Install();
     }
-    Figures stress = Measure(200, [] {});
-    const Renderer::Stats& s = Renderer::Get().stats();
-    std::printf(
-        "  stress scene: %zu objects, %zu mesh parts (%d drawn, %d triangles), %d particles, %d glyphs, "
-        "%d draw calls\n",
-        Engine::Get().ObjectCount(), parts, s.meshParts, s.triangles, s.particles, s.glyphs, s.drawCalls);
-    Print("stress scene", stress);
 
-    Engine::Reset();
-    Window::Get()->Install();
+    if (!Measured("clear")) {
+        Window::Close();
+        return 0;
+    }
     GameObject& cam = Engine::Get().CreateObject("Main Camera");
     cam.AddComponent<Camera>().clearFlags = Camera::ClearFlags::SolidColor;
     Figures empty = Measure(200, [] {});
     Print("clear-only", empty);
-    if (played && empty.cpuMs > 0 && empty.fps > 0)
+    if (played && Measured("battle") && empty.cpuMs > 0 && empty.fps > 0)
         std::printf("  a battle frame costs %.1f clear-only frames of wall time, %.1f of processor time\n",
                     empty.fps / battle.fps, battle.cpuMs / empty.cpuMs);
     Window::Close();

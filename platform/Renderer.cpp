@@ -645,13 +645,12 @@ void Renderer::Impl::Gather() {
         float ax = glm::length(Vector3(w[0])), ay = glm::length(Vector3(w[1])),
               az = glm::length(Vector3(w[2]));
         const bool mirrored = glm::determinant(glm::mat3(w)) < 0;
-        if (c.a < 0.999f) {
-            translucent.push_back({0, p, inst, layer, mirrored});
-        } else {
-            // Every primitive fits in the unit box: half its diagonal bounds it.
-            float radius = 0.5f * std::sqrt(ax * ax + ay * ay + az * az);
+        // Every primitive fits in the unit box: half its diagonal bounds it.
+        const float radius = 0.5f * std::sqrt(ax * ax + ay * ay + az * az);
+        if (c.a < 0.999f)
+            translucent.push_back({0, p, inst, layer, mirrored, radius, p});
+        else
             opaque[p].push_back({inst, centre, radius, layer, mirrored});
-        }
         const float extent = std::max({ax, ay, az});
         if (r->emissive && extent <= kHaloLargest) {
             // A soft halo around what glows (weak points, shots, eyes, muzzles).
@@ -893,13 +892,14 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
     };
     drawSprites(haze, hazeLayers, true);
 
-    // Translucent parts (float units), far to near.
+    // Translucent parts (float units, shields), far to near; the small ones coarse, as opaque parts.
     if (!translucent.empty()) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(meshProgram);
         for (auto& tr : translucent) {
             Vector3 c(tr.inst.model[12], tr.inst.model[13], tr.inst.model[14]);
             tr.distance = InMask(v.cullingMask, tr.layer) ? glm::dot(c - v.eye, v.forward) : -1e30f;
+            tr.mesh = mesh(tr.primitive, c, tr.radius);
         }
         std::sort(translucent.begin(), translucent.end(),
                   [](const Translucent& a, const Translucent& b) { return a.distance > b.distance; });
@@ -909,12 +909,12 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
         std::size_t i = 0;
         while (i < scratch.size()) {
             std::size_t j = i;
-            int p = translucent[i].primitive;
+            int k = translucent[i].mesh;
             bool mirrored = translucent[i].mirrored;
-            while (j < scratch.size() && translucent[j].primitive == p && translucent[j].mirrored == mirrored)
+            while (j < scratch.size() && translucent[j].mesh == k && translucent[j].mirrored == mirrored)
                 ++j;
-            faces(p, mirrored);
-            draw(p, &scratch[i], int(j - i));
+            faces(k, mirrored);
+            draw(k, &scratch[i], int(j - i));
             i = j;
         }
         glDisable(GL_CULL_FACE);

@@ -100,6 +100,8 @@ struct Renderer::Impl {
         MeshInstance inst;
         int layer;
         bool mirrored;
+        float radius;  // of the sphere around it
+        int mesh;      // fine or coarse, for the view being drawn
     };
     std::vector<Translucent> translucent;
     std::vector<MeshInstance> scratch;

@@ -437,6 +437,85 @@ TEST_F(RenderTest, LowResolutionSceneScalesUp) {
     Renderer::Get().renderScale = 1;
 }
 
+// A part only a few pixels across is drawn with the coarse mesh, whether it is see-through or not; a
+// near one keeps the fine mesh. Either way it is drawn.
+TEST_F(RenderTest, SmallPartsTakeTheCoarseMeshSeeThroughOrNot) {
+    OPEN_OR_SKIP(300, 534);
+    struct Case {
+        const char* what;
+        float alpha, z, scale;
+    };
+    const Case cases[] = {{"opaque near", 1, 0, 1},
+                          {"see-through near", 0.5f, 0, 1},
+                          {"opaque far", 1, 60, 0.3f},
+                          {"see-through far", 0.5f, 60, 0.3f}};
+    int triangles[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const Case& k = cases[i];
+        SCOPED_TRACE(k.what);
+        Engine::Reset();
+        Window::Get()->Install();
+        GameObject& cam = Engine::Get().CreateObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.transform().SetLocalPosition(Vector3(0, 0, -4));
+        cam.AddComponent<Camera>();
+        GameObject& ball = Engine::Get().CreateObject("Ball");
+        ball.transform().SetLocalPosition(Vector3(0, 0, k.z));
+        ball.transform().SetLocalScale(Vector3(k.scale, k.scale, k.scale));
+        auto& m = ball.AddComponent<MeshRenderer>();
+        m.primitive = Primitive::Sphere;
+        m.color = Color{0.9f, 0.05f, 0.05f, k.alpha};
+        Engine::Get().Frame(1.0 / 60);
+        EXPECT_EQ(Renderer::Get().stats().meshParts, 1) << "drawn";
+        triangles[i] = Renderer::Get().stats().triangles;
+    }
+    EXPECT_EQ(triangles[1], triangles[0]) << "near: the fine mesh for both";
+    EXPECT_EQ(triangles[3], triangles[2]) << "far: the coarse mesh for both";
+    EXPECT_LT(triangles[2], triangles[0]);
+}
+
+// What a camera draws into a named render texture comes back in its own colours wherever it is shown:
+// scaled up into the window, or laid on the canvas by an image of "rt:NAME".
+TEST_F(RenderTest, RenderTargetsKeepTheirColours) {
+    OPEN_OR_SKIP(300, 534);
+    struct Case {
+        const char* what;
+        float scale;
+        bool throughImage;
+    };
+    for (const Case& k : {Case{"the view at full size", 1, false}, Case{"the view at half size", 0.5f, false},
+                          Case{"a render texture on the canvas", 1, true}}) {
+        SCOPED_TRACE(k.what);
+        Engine::Reset();
+        Window::Get()->Install();
+        Scene();
+        Renderer::Get().renderScale = k.scale;
+        if (k.throughImage) {
+            Renderer::Get().CreateRenderTexture("view", 150, 267);
+            Camera::main()->targetTexture = "view";
+            // The window's own view shows nothing but green: what is red and blue came through the image.
+            GameObject& plain = Engine::Get().CreateObject("Window Camera");
+            auto& cam = plain.AddComponent<Camera>();
+            cam.clearFlags = Camera::ClearFlags::SolidColor;
+            cam.backgroundColor = Color{0, 1, 0, 1};
+            cam.cullingMask = 0;
+            GameObject& canvasObj = Engine::Get().CreateObject("Canvas");
+            canvasObj.AddComponent<Canvas>();
+            GameObject& shown = Engine::Get().CreateObject("Shown", &canvasObj.transform());
+            shown.AddComponent<RectTransform>().Stretch();
+            shown.AddComponent<Image>().sprite = "rt:view";
+        }
+        Engine::Get().Frame(1.0 / 60);
+        Capture();
+        const Pixel box = At(150, 267), sky = At(150, 3);
+        EXPECT_GT(box.r, 120) << "the red box stays red";
+        EXPECT_LT(box.g, 60);
+        EXPECT_LT(box.b, 60);
+        EXPECT_GT(sky.b, sky.r) << "the day sky stays blue";
+    }
+    Renderer::Get().renderScale = 1;
+}
+
 // A translucent tint over the whole screen (the danger flash) colours the 3D view under the canvas,
 // whether or not something was drawn before it, and what is drawn after it stays on top; a vignette
 // keeps its middle clear.
