@@ -45,7 +45,10 @@ public:
     void SetLocalPosition(const Vector3& p) {
         localPosition_ = p;
         plain_ = kUnknown;
-        Invalidate();
+        if (dirty_)
+            Invalidate();
+        else
+            Moved();
     }
     void SetLocalRotation(const Quaternion& q) {
         localRotation_ = q;
@@ -113,6 +116,10 @@ private:
     // its parents' kept as well, and one whose stamp was read has its parents' read as well; so one
     // out of date and unread has all of its children so already, and the marking stops there.
     void Invalidate();
+    // Invalidate() after a change of the local position alone, for a transform whose world values
+    // are kept: when the world position follows from the local one without the parents' arithmetic
+    // (no parent, or plain ones), it is worked out at once and the rotation and scale stay kept.
+    void Moved();
     // Notes that the stamp of this transform, and so of its parents, has been read.
     void Watch() const;
     // Works the world values out again when they are out of date, with the arithmetic of the plain
