@@ -816,17 +816,25 @@ TEST_F(PhysicsTest, WhatMakesAPairIsFollowedAtEveryChange) {
         {"that body on again", [&] { a.GetComponent<Rigidbody>()->SetEnabled(true); }},
         {"the trigger made solid", [&] { cb.isTrigger = false; }},
         {"the other made a trigger", [&] { ca.isTrigger = true; }},
-        {"their layers apart and ignoring each other",
+        // Switched off and on as well, so what the world keeps of them is read while they ignore
+        // each other, and must not outlast the change that follows.
+        {"their layers apart and ignoring each other, both switched off and on",
          [&] {
              a.layer = 8;
              b.layer = 9;
              Physics::IgnoreLayerCollision(8, 9);
+             for (Collider* c : {&ca, &cb}) {
+                 c->SetEnabled(false);
+                 c->SetEnabled(true);
+             }
          }},
         {"the ignoring lifted", [&] { Physics::IgnoreLayerCollision(8, 9, false); }},
-        {"one layer, ignoring itself",
+        {"one layer, ignoring itself, one switched off and on",
          [&] {
              b.layer = 8;
              Physics::IgnoreLayerCollision(8, 8);
+             cb.SetEnabled(false);
+             cb.SetEnabled(true);
          }},
         {"back to a layer of its own", [&] { b.layer = 10; }},
         {"the body destroyed", [&] { Engine::Get().Destroy(*a.GetComponent<Rigidbody>()); }},
