@@ -367,7 +367,7 @@ public:
                 const std::uint32_t end = e.hi[kSweepAxis];
                 for (size_t j = i + 1; j < count && sweep_[j].lo[kSweepAxis] < end; ++j) {
                     const SweepEntry& f = sweep_[j];
-                    if (!MayPair(e, f) || !QuantisedMeet(e, f)) continue;
+                    if (!QuantisedMeet(e, f) || !MayPair(e, f)) continue;
                     FindPair(first, f.record, ignore);
                 }
             }

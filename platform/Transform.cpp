@@ -20,14 +20,24 @@ Vector3 ThroughPlain(const Vector3& p) {
 
 }  // namespace
 
+bool Transform::PlainTurn() const {
+    if (plainTurn_ == kUnknown) {
+        constexpr std::uint32_t kOne = std::bit_cast<std::uint32_t>(1.0f);
+        auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+        const Quaternion& q = localRotation_;
+        const Vector3& s = localScale_;
+        plainTurn_ = (bits(q.x) | bits(q.y) | bits(q.z)) == 0 && bits(q.w) == kOne && bits(s.x) == kOne &&
+                             bits(s.y) == kOne && bits(s.z) == kOne
+                         ? kYes
+                         : kNo;
+    }
+    return plainTurn_ == kYes;
+}
+
 bool Transform::ComputePlain() const {
-    constexpr std::uint32_t kOne = std::bit_cast<std::uint32_t>(1.0f);
     auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
     const Vector3& p = localPosition_;
-    const Quaternion& q = localRotation_;
-    const Vector3& s = localScale_;
-    return (bits(p.x) | bits(p.y) | bits(p.z) | bits(q.x) | bits(q.y) | bits(q.z)) == 0 &&
-           bits(q.w) == kOne && bits(s.x) == kOne && bits(s.y) == kOne && bits(s.z) == kOne;
+    return (bits(p.x) | bits(p.y) | bits(p.z)) == 0 && PlainTurn();
 }
 
 Transform* Transform::Find(std::string_view path) const {

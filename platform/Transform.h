@@ -52,12 +52,12 @@ public:
     }
     void SetLocalRotation(const Quaternion& q) {
         localRotation_ = q;
-        plain_ = kUnknown;
+        plain_ = plainTurn_ = kUnknown;
         Invalidate();
     }
     void SetLocalScale(const Vector3& s) {
         localScale_ = s;
-        plain_ = kUnknown;
+        plain_ = plainTurn_ = kUnknown;
         Invalidate();
     }
     // Goes up whenever the world pose of this transform may have changed (its own local values, a
@@ -137,6 +137,8 @@ private:
         return plain_ == kYes;
     }
     bool ComputePlain() const;
+    // The rotation and scale part of Plain(), kept apart so a move need not look at them again.
+    bool PlainTurn() const;
     // InverseTransformPoint of this level alone.
     Vector3 FromParentSpace(const Vector3& p) const;
 
@@ -150,6 +152,7 @@ private:
     mutable bool watched_ = false;
     enum : std::int8_t { kUnknown = -1, kNo = 0, kYes = 1 };
     mutable std::int8_t plain_ = kYes;
+    mutable std::int8_t plainTurn_ = kYes;
     // Kept with the world values: this level and every one above it is plain.
     mutable bool plainChain_ = true;
     std::uint64_t stamp_ = 0;

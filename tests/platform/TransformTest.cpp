@@ -400,7 +400,33 @@ TEST_F(TransformTest, ChangesUnderPlainParentsGiveWhatTheArithmeticGives) {
         {"scaled", scale({2, 0.5f, 3})},
         {"scaled by negative zero", scale({-0.0f, 1, 1})},
         {"scaled to an infinity and a NaN", scale({inf, nan, 1})},
+        // Multiplying turns a signalling NaN into a quiet one: not the same bits.
+        {"scaled to a signalling NaN", scale({std::numeric_limits<float>::signaling_NaN(), 1, 1})},
         {"scaled back to one", scale({1, 1, 1})},
+        // Plain again as far as its position goes, but not as a whole.
+        {"turned, then moved to the origin",
+         [&] {
+             object.SetLocalEulerAngles(Vector3(0, 45, 0));
+             (void)tip.position();
+             object.SetLocalPosition(Vector3(0));
+         }},
+        {"unturned and scaled, then moved to the origin again",
+         [&] {
+             object.SetLocalRotation(QuaternionIdentity());
+             object.SetLocalScale(Vector3(2, 2, 2));
+             (void)tip.position();
+             object.SetLocalPosition(Vector3(1, 0, 0));
+             (void)tip.position();
+             object.SetLocalPosition(Vector3(0));
+         }},
+        {"unscaled, then moved off and back",
+         [&] {
+             object.SetLocalScale(Vector3(1));
+             (void)tip.position();
+             object.SetLocalPosition(Vector3(0, 0, 1));
+             (void)tip.position();
+             object.SetLocalPosition(Vector3(0));
+         }},
         {"moved while the pool, out of date, moved too",
          [&] {
              pool.SetLocalPosition(Vector3(0, 0, 4));
