@@ -43,6 +43,13 @@ inline bool FiniteWithoutNegativeZero(const Vector3& v) {
            std::bit_cast<std::uint32_t>(v.y) != kNegativeZero &&
            std::bit_cast<std::uint32_t>(v.z) != kNegativeZero;
 }
+inline bool FiniteWithoutNegativeZero(const Quaternion& q) {
+    constexpr std::uint32_t kNegativeZero = 0x80000000u;
+    return Finite(q) && std::bit_cast<std::uint32_t>(q.x) != kNegativeZero &&
+           std::bit_cast<std::uint32_t>(q.y) != kNegativeZero &&
+           std::bit_cast<std::uint32_t>(q.z) != kNegativeZero &&
+           std::bit_cast<std::uint32_t>(q.w) != kNegativeZero;
+}
 // Rotation from Euler angles in degrees, applied z, then x, then y.
 Quaternion QuaternionEuler(float xDeg, float yDeg, float zDeg);
 Vector3 EulerAngles(const Quaternion& q);  // degrees, inverse of QuaternionEuler

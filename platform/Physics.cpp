@@ -172,10 +172,11 @@ struct ColliderRecord {
     bool fresh = true;  // took no part in a step yet
     bool sweeping = false;
     int activeIndex = -1;
+    int sweepIndex = -1;  // where its entry stands in the sweep list
     Quaternion rotation = QuaternionIdentity();
     Vector3 position{0, 0, 0};  // world centre as last synced
-    Vector3 start{0, 0, 0};     // world centre at the start of this step
-    Vector3 lastStep{0, 0, 0};  // world centre at the end of the last step
+    // World centre at the start of this step; from the end of a step's search, where the next begins.
+    Vector3 start{0, 0, 0};
     float smallestHalf = 0;
     btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};  // world box at the end of this step, before sweeping
     // Half the world box: it depends on the shape and the rotation only, so moving keeps it.
@@ -183,10 +184,7 @@ struct ColliderRecord {
     bool extentKnown = false;
     // Counts changes of the pose or shape; the step's boxes were made at syncedStamp.
     std::uint64_t poseStamp = 0, syncedStamp = ~0ull;
-    // The box this step's pairs are found with (swept when sweeping), in quantised units: low ends
-    // even, high ends odd, so two boxes never share an end.
-    std::array<std::uint32_t, 3> qlo{}, qhi{};
-    btVector3 quantisedLo{NAN, NAN, NAN}, quantisedHi{NAN, NAN, NAN};  // the box qlo and qhi came from
+    btVector3 quantisedLo{NAN, NAN, NAN}, quantisedHi{NAN, NAN, NAN};  // the box of its sweep entry
 
     // Which collider class this is, so its size fields are compared without a virtual call.
     enum class Kind : std::uint8_t { Other, Box, Sphere, Capsule };
@@ -206,6 +204,20 @@ struct ColliderRecord {
     bool keptScaleFinite = false;
     Vector3 keptScale{1, 1, 1};
     Quaternion keptRotation = QuaternionIdentity();
+};
+
+// A collider's place in the search for pairs: its box in quantised units (swept when sweeping; low
+// ends even, high ends odd, so two boxes never share an end) and what a pair needs of it, side by
+// side, so the search reads the list without visiting the records.
+struct SweepEntry {
+    static constexpr std::uint32_t kTrigger = 1, kBody = 2;
+    std::array<std::uint32_t, 3> lo{}, hi{};
+    std::uint32_t flags = 0;                  // kTrigger, kBody
+    bool valid = false;                       // its pose and size are numbers
+    std::uint32_t layerBit = 0, ignores = 0;  // its layer's bit, and the layers its layer ignores
+    const void* body = nullptr;               // its rigid body, or null
+    const void* owner = nullptr;              // its object
+    ColliderRecord* record = nullptr;
 };
 
 class PhysicsWorld {
@@ -236,16 +248,26 @@ public:
         r->fresh = true;
         r->activeIndex = int(active_.size());
         active_.push_back(r);
+        ++fresh_;
+        // Sorted into place in the next step, once its box is known: its entry starts empty, so the
+        // next step makes the boxes afresh.
+        r->syncedStamp = ~0ull;
+        r->quantisedLo = r->quantisedHi = btVector3(NAN, NAN, NAN);
+        r->sweepIndex = int(sweep_.size());
+        sweep_.push_back(SweepEntry{});
+        sweep_.back().record = r;
         RefreshBody(*r);
         Pose(*r);
         ReadSignature(*r);
-        sweep_.push_back(r);  // sorted into place in the next step
     }
 
     void Disable(Collider& c) {
         ColliderRecord* r = c.record_;
         if (!r || !r->active) return;
-        sweep_.erase(std::find(sweep_.begin(), sweep_.end(), r));
+        sweep_.erase(sweep_.begin() + r->sweepIndex);
+        for (size_t i = size_t(r->sweepIndex); i < sweep_.size(); ++i)
+            sweep_[i].record->sweepIndex = int(i);
+        r->sweepIndex = -1;
         r->active = false;
         active_[r->activeIndex] = active_.back();
         active_[r->activeIndex]->activeIndex = r->activeIndex;
@@ -293,8 +315,12 @@ public:
 
     void BodyGone(Rigidbody& b) {
         BodyDisabled(b);
-        for (ColliderRecord& r : records_)
-            if (r.body == &b) r.body = nullptr;
+        for (ColliderRecord& r : records_) {
+            if (r.body == &b) {
+                r.body = nullptr;
+                r.filterGeneration = ~filterGeneration_;  // its sweep entry forgets the body too
+            }
+        }
     }
 
     bool PoseOf(const Collider& c, Vector3& center, Quaternion& rotation) {
@@ -315,12 +341,13 @@ public:
     void Step(float dt) {
         if (stepping_) return;
         stepping_ = true;
-        for (ColliderRecord* r : active_) {
-            if (r->fresh) {
-                Pose(*r);
-                r->start = r->position;
-            } else {
-                r->start = r->lastStep;
+        // The others start where the last step left them.
+        if (fresh_ > 0) {
+            for (ColliderRecord* r : active_) {
+                if (r->fresh) {
+                    Pose(*r);
+                    r->start = r->position;
+                }
             }
         }
         for (size_t i = 0; i < bodies_.size(); ++i)
@@ -332,22 +359,23 @@ public:
         touched_.clear();
         SortSweep();
         const LayerMatrix& ignore = settings().ignore;
-        for (size_t i = 0; i < sweep_.size(); ++i) {
-            ColliderRecord* first = sweep_[i];
-            if (!first->valid) continue;
-            const std::uint32_t end = first->qhi[kSweepAxis];
-            for (size_t j = i + 1; j < sweep_.size() && sweep_[j]->qlo[kSweepAxis] < end; ++j) {
-                ColliderRecord* a = first;
-                ColliderRecord* b = sweep_[j];
-                if (!b->valid || !QuantisedMeet(*a, *b) || !PairWanted(*a, *b, ignore)) continue;
-                if (a->collider->serial() > b->collider->serial()) std::swap(a, b);
-                bool touching = BoxesMeet(*a, *b, btVector3(0, 0, 0)) && Touching(a->object, b->object);
-                bool met = touching || ((a->sweeping || b->sweeping) && MetOnTheWay(*a, *b));
-                Pair p{a->collider->serial(), b->collider->serial(), a->collider, b->collider};
-                if (touching) now_.push_back(p);
-                if (met) touched_.push_back(p);
+        const size_t count = sweep_.size();
+        for (size_t i = 0; i < count; ++i) {
+            const SweepEntry& e = sweep_[i];
+            ColliderRecord* first = e.record;
+            if (e.valid) {
+                const std::uint32_t end = e.hi[kSweepAxis];
+                for (size_t j = i + 1; j < count && sweep_[j].lo[kSweepAxis] < end; ++j) {
+                    const SweepEntry& f = sweep_[j];
+                    if (!QuantisedMeet(e, f) || !MayPair(e, f)) continue;
+                    FindPair(first, f.record, ignore);
+                }
             }
+            // Later entries never look back at this one: it may hold the next step's start already.
+            first->start = first->position;
+            first->fresh = false;
         }
+        fresh_ = 0;
         // The pairs are reported in creation order, whatever order they were found in.
         std::sort(now_.begin(), now_.end());
         std::sort(touched_.begin(), touched_.end());
@@ -355,10 +383,6 @@ public:
         std::set_difference(touched_.begin(), touched_.end(), previous_.begin(), previous_.end(),
                             std::back_inserter(began_));
         previous_.swap(now_);
-        for (ColliderRecord* r : active_) {
-            r->lastStep = r->position;
-            r->fresh = false;
-        }
         stepping_ = false;
 
         // Callbacks may enable, disable or destroy anything; a collider switched off by an earlier
@@ -469,6 +493,24 @@ private:
         }
     };
 
+    // Whether two boxes that meet make a pair for the step, and whether it touches or met on the way.
+    void FindPair(ColliderRecord* a, ColliderRecord* b, const LayerMatrix& ignore) {
+        if (!PairWanted(*a, *b, ignore)) return;
+        if (a->collider->serial() > b->collider->serial()) std::swap(a, b);
+        bool touching = BoxesMeet(*a, *b, btVector3(0, 0, 0)) && Touching(a->object, b->object);
+        bool met = touching || ((a->sweeping || b->sweeping) && MetOnTheWay(*a, *b));
+        Pair p{a->collider->serial(), b->collider->serial(), a->collider, b->collider};
+        if (touching) now_.push_back(p);
+        if (met) touched_.push_back(p);
+    }
+
+    // What PairWanted asks, from the sweep entries alone, for both sides valid.
+    static bool MayPair(const SweepEntry& a, const SweepEntry& b) {
+        constexpr std::uint32_t kEither = SweepEntry::kTrigger | SweepEntry::kBody;
+        return a.valid && b.valid && ((a.flags | b.flags) & kEither) == kEither &&
+               !(a.body && a.body == b.body) && a.owner != b.owner && !(a.ignores & b.layerBit);
+    }
+
     // The contract: a trigger on one side, a rigid body on one side, layers that meet.
     // Both records take part in the step (active, with a valid pose).
     static bool PairWanted(const ColliderRecord& a, const ColliderRecord& b, const LayerMatrix& ignore) {
@@ -551,6 +593,14 @@ private:
         r.layer = layer;
         r.trigger = r.collider->isTrigger;
         r.filterGeneration = filterGeneration_;
+        // The body and the layer matrix come here too when they change: the body through a new
+        // filter generation, the matrix through FilterChanged.
+        SweepEntry& e = sweep_[std::size_t(r.sweepIndex)];
+        e.flags = (r.trigger ? SweepEntry::kTrigger : 0u) | (r.body ? SweepEntry::kBody : 0u);
+        e.layerBit = 1u << layer;
+        e.ignores = settings().ignore[std::size_t(layer)];
+        e.body = r.body;
+        e.owner = r.owner;
     }
 
     template <typename T>
@@ -716,6 +766,8 @@ private:
         if (r.filterGeneration != filterGeneration_ || wasValid != r.valid ||
             r.trigger != r.collider->isTrigger || layer != r.layer)
             ReadSignature(r);
+        SweepEntry& entry = sweep_[std::size_t(r.sweepIndex)];
+        entry.valid = r.valid;
         if (!r.valid) {
             r.sweeping = false;
             r.syncedStamp = ~0ull;
@@ -737,8 +789,8 @@ private:
         }
         r.syncedStamp = r.poseStamp;
         if (lo == r.quantisedLo && hi == r.quantisedHi) return;  // a collider standing still
-        broadphase_.Quantise(r.qlo.data(), lo, 0);
-        broadphase_.Quantise(r.qhi.data(), hi, 1);
+        broadphase_.Quantise(entry.lo.data(), lo, 0);
+        broadphase_.Quantise(entry.hi.data(), hi, 1);
         r.quantisedLo = lo;
         r.quantisedHi = hi;
     }
@@ -747,19 +799,23 @@ private:
     // an insertion sort has little to do.
     void SortSweep() {
         for (size_t i = 1; i < sweep_.size(); ++i) {
-            ColliderRecord* r = sweep_[i];
-            std::uint32_t key = r->qlo[kSweepAxis];
+            const std::uint32_t key = sweep_[i].lo[kSweepAxis];
+            if (sweep_[i - 1].lo[kSweepAxis] <= key) continue;
+            const SweepEntry moving = sweep_[i];
             size_t j = i;
-            for (; j > 0 && sweep_[j - 1]->qlo[kSweepAxis] > key; --j)
+            for (; j > 0 && sweep_[j - 1].lo[kSweepAxis] > key; --j) {
                 sweep_[j] = sweep_[j - 1];
-            sweep_[j] = r;
+                sweep_[j].record->sweepIndex = int(j);
+            }
+            sweep_[j] = moving;
+            moving.record->sweepIndex = int(j);
         }
     }
 
     // Whether two quantised boxes overlap on the other two axes (the sweep saw to kSweepAxis).
-    static bool QuantisedMeet(const ColliderRecord& a, const ColliderRecord& b) {
+    static bool QuantisedMeet(const SweepEntry& a, const SweepEntry& b) {
         constexpr std::size_t u = (kSweepAxis + 1) % 3, v = (kSweepAxis + 2) % 3;
-        return a.qhi[u] >= b.qlo[u] && b.qhi[u] >= a.qlo[u] && a.qhi[v] >= b.qlo[v] && b.qhi[v] >= a.qlo[v];
+        return a.hi[u] >= b.lo[u] && b.hi[u] >= a.lo[u] && a.hi[v] >= b.lo[v] && b.hi[v] >= a.lo[v];
     }
 
     bool Touching(btCollisionObject& a, btCollisionObject& b) {
@@ -852,7 +908,7 @@ private:
     std::deque<ColliderRecord> records_;  // stable addresses: Bullet holds pointers into them
     std::vector<ColliderRecord*> free_;
     std::vector<ColliderRecord*> active_;
-    std::vector<ColliderRecord*> sweep_;  // the active records by the low ends of their boxes on kSweepAxis
+    std::vector<SweepEntry> sweep_;  // the active records by the low ends of their boxes on kSweepAxis
     std::vector<Rigidbody*> bodies_;
     std::vector<Pair> previous_, now_, touched_, began_;
     struct RayCandidate {
@@ -862,6 +918,7 @@ private:
     std::vector<RayCandidate> rayCandidates_;
     std::uint32_t bodyGeneration_ = 1;
     std::uint32_t filterGeneration_ = 1;
+    int fresh_ = 0;  // records enabled since the last step's search (some may be off again)
     bool stepping_ = false;
 };
 

@@ -20,14 +20,24 @@ Vector3 ThroughPlain(const Vector3& p) {
 
 }  // namespace
 
+bool Transform::PlainTurn() const {
+    if (plainTurn_ == kUnknown) {
+        constexpr std::uint32_t kOne = std::bit_cast<std::uint32_t>(1.0f);
+        auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
+        const Quaternion& q = localRotation_;
+        const Vector3& s = localScale_;
+        plainTurn_ = (bits(q.x) | bits(q.y) | bits(q.z)) == 0 && bits(q.w) == kOne && bits(s.x) == kOne &&
+                             bits(s.y) == kOne && bits(s.z) == kOne
+                         ? kYes
+                         : kNo;
+    }
+    return plainTurn_ == kYes;
+}
+
 bool Transform::ComputePlain() const {
-    constexpr std::uint32_t kOne = std::bit_cast<std::uint32_t>(1.0f);
     auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f); };
     const Vector3& p = localPosition_;
-    const Quaternion& q = localRotation_;
-    const Vector3& s = localScale_;
-    return (bits(p.x) | bits(p.y) | bits(p.z) | bits(q.x) | bits(q.y) | bits(q.z)) == 0 &&
-           bits(q.w) == kOne && bits(s.x) == kOne && bits(s.y) == kOne && bits(s.z) == kOne;
+    return (bits(p.x) | bits(p.y) | bits(p.z)) == 0 && PlainTurn();
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -124,6 +134,24 @@ void Transform::Invalidate() {
         if (!ch->dirty_ || ch->watched_) ch->Invalidate();
 }
 
+void Transform::Moved() {
+    if (!parent_) {
+        worldPosition_ = localPosition_;
+        plainChain_ = Plain();
+    } else if (!parent_->dirty_ && parent_->plainChain_ && Finite(localPosition_)) {
+        worldPosition_ = ThroughPlain(localPosition_);
+        plainChain_ = Plain();
+    } else {
+        Invalidate();
+        return;
+    }
+    // The rest of what Invalidate does: the stamp moves if read, and everything below is marked.
+    if (watched_) ++stamp_;
+    watched_ = false;
+    for (Transform* ch : children_)
+        if (!ch->dirty_ || ch->watched_) ch->Invalidate();
+}
+
 void Transform::Watch() const {
     for (const Transform* t = this; t && !t->watched_; t = t->parent_)
         t->watched_ = true;
@@ -135,8 +163,16 @@ void Transform::Recompute() const {
         worldPosition_ = parent_->plainChain_ && Finite(localPosition_)
                              ? ThroughPlain(localPosition_)
                              : parent_->TransformPoint(localPosition_);
-        worldRotation_ = parent_->worldRotation_ * localRotation_;
-        worldScale_ = parent_->worldScale_ * localScale_;
+        // Under plain parents the products are the identity times the local values, which give
+        // those back: a finite rotation without a negative zero, and a finite scale.
+        if (parent_->plainChain_ && FiniteWithoutNegativeZero(localRotation_))
+            worldRotation_ = localRotation_;
+        else
+            worldRotation_ = parent_->worldRotation_ * localRotation_;
+        if (parent_->plainChain_ && Finite(localScale_))
+            worldScale_ = localScale_;
+        else
+            worldScale_ = parent_->worldScale_ * localScale_;
         plainChain_ = parent_->plainChain_ && Plain();
     } else {
         worldPosition_ = localPosition_;

@@ -45,16 +45,19 @@ public:
     void SetLocalPosition(const Vector3& p) {
         localPosition_ = p;
         plain_ = kUnknown;
-        Invalidate();
+        if (dirty_)
+            Invalidate();
+        else
+            Moved();
     }
     void SetLocalRotation(const Quaternion& q) {
         localRotation_ = q;
-        plain_ = kUnknown;
+        plain_ = plainTurn_ = kUnknown;
         Invalidate();
     }
     void SetLocalScale(const Vector3& s) {
         localScale_ = s;
-        plain_ = kUnknown;
+        plain_ = plainTurn_ = kUnknown;
         Invalidate();
     }
     // Goes up whenever the world pose of this transform may have changed (its own local values, a
@@ -113,6 +116,10 @@ private:
     // its parents' kept as well, and one whose stamp was read has its parents' read as well; so one
     // out of date and unread has all of its children so already, and the marking stops there.
     void Invalidate();
+    // Invalidate() after a change of the local position alone, for a transform whose world values
+    // are kept: when the world position follows from the local one without the parents' arithmetic
+    // (no parent, or plain ones), it is worked out at once and the rotation and scale stay kept.
+    void Moved();
     // Notes that the stamp of this transform, and so of its parents, has been read.
     void Watch() const;
     // Works the world values out again when they are out of date, with the arithmetic of the plain
@@ -130,6 +137,8 @@ private:
         return plain_ == kYes;
     }
     bool ComputePlain() const;
+    // The rotation and scale part of Plain(), kept apart so a move need not look at them again.
+    bool PlainTurn() const;
     // InverseTransformPoint of this level alone.
     Vector3 FromParentSpace(const Vector3& p) const;
 
@@ -143,6 +152,7 @@ private:
     mutable bool watched_ = false;
     enum : std::int8_t { kUnknown = -1, kNo = 0, kYes = 1 };
     mutable std::int8_t plain_ = kYes;
+    mutable std::int8_t plainTurn_ = kYes;
     // Kept with the world values: this level and every one above it is plain.
     mutable bool plainChain_ = true;
     std::uint64_t stamp_ = 0;

@@ -782,6 +782,96 @@ TEST_F(PhysicsTest, AColliderPoseIsItsTransformsToTheBit) {
     }
 }
 
+// Two colliders that stand overlapping throughout, while what makes them a pair changes between
+// steps: triggers, bodies (on the object, on a parent, switched off, destroyed, a new one), layers
+// and the layer matrix. A contact begins exactly when the pair becomes one the contract wants.
+TEST_F(PhysicsTest, WhatMakesAPairIsFollowedAtEveryChange) {
+    GameObject& a = Make("a", Shape::Sphere, false, Body::None, Vector3(0));
+    GameObject& b = Make("b", Shape::Sphere, true, Body::None, Vector3(0.5f, 0, 0));
+    GameObject& holder = Engine::Get().CreateObject("holder");
+    holder.transform().SetLocalPosition(Vector3(3, 0, 0));
+    Collider& ca = *a.GetComponent<Collider>();
+    Collider& cb = *b.GetComponent<Collider>();
+    auto addBody = [](GameObject& go) {
+        auto& rb = go.AddComponent<Rigidbody>();
+        rb.isKinematic = true;
+        rb.useGravity = false;
+    };
+    // The contract, from the scene as it stands.
+    auto wanted = [&] {
+        Rigidbody* ba = ca.attachedRigidbody();
+        Rigidbody* bb = cb.attachedRigidbody();
+        return (ca.isTrigger || cb.isTrigger) && (ba || bb) && !(ba && ba == bb) &&
+               !Physics::GetIgnoreLayerCollision(a.layer, b.layer);
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool again = false;  // a contact begins even if the pair was one before
+    };
+    const std::vector<Case> cases = {
+        {"a trigger and a solid, no bodies", [] {}},
+        {"a body on the solid", [&] { addBody(a); }},
+        {"that body switched off", [&] { a.GetComponent<Rigidbody>()->SetEnabled(false); }},
+        {"that body on again", [&] { a.GetComponent<Rigidbody>()->SetEnabled(true); }},
+        {"the trigger made solid", [&] { cb.isTrigger = false; }},
+        {"the other made a trigger", [&] { ca.isTrigger = true; }},
+        // Switched off and on as well, so what the world keeps of them is read while they ignore
+        // each other, and must not outlast the change that follows.
+        {"their layers apart and ignoring each other, both switched off and on",
+         [&] {
+             a.layer = 8;
+             b.layer = 9;
+             Physics::IgnoreLayerCollision(8, 9);
+             for (Collider* c : {&ca, &cb}) {
+                 c->SetEnabled(false);
+                 c->SetEnabled(true);
+             }
+         }},
+        {"the ignoring lifted", [&] { Physics::IgnoreLayerCollision(8, 9, false); }},
+        {"one layer, ignoring itself, one switched off and on",
+         [&] {
+             b.layer = 8;
+             Physics::IgnoreLayerCollision(8, 8);
+             cb.SetEnabled(false);
+             cb.SetEnabled(true);
+         }},
+        {"back to a layer of its own", [&] { b.layer = 10; }},
+        {"the body destroyed", [&] { Engine::Get().Destroy(*a.GetComponent<Rigidbody>()); }},
+        {"a body on a parent of one",
+         [&] {
+             addBody(holder);
+             b.transform().SetParent(&holder.transform(), true);
+         }},
+        {"the other under that body too", [&] { a.transform().SetParent(&holder.transform(), true); }},
+        {"the shared body destroyed", [&] { Engine::Get().Destroy(*holder.GetComponent<Rigidbody>()); }},
+        // Built where the destroyed one was, as likely as not: a body the other side had is not this one.
+        {"a new body on one of them", [&] { addBody(a); }},
+        {"the other out from under the holder", [&] { b.transform().SetParent(nullptr, true); }},
+        {"the collider with the body switched off and on",
+         [&] {
+             ca.SetEnabled(false);
+             Step();
+             ca.SetEnabled(true);
+         },
+         true},
+    };
+    bool before = false;
+    for (const Case& c : cases) {
+        Log(a).entered.clear();
+        c.apply();
+        // Two steps: some changes are seen in the step after (a destroyed component goes at the end of
+        // a frame); either way the contact begins once, or not at all.
+        Step(2);
+        const bool now = wanted();
+        const size_t expected = now && (!before || c.again) ? 1 : 0;
+        EXPECT_EQ(Log(a).entered.size(), expected) << c.change << (now ? ": a pair" : ": not a pair");
+        EXPECT_EQ(Log(b).entered.size(), Log(a).entered.size()) << c.change;
+        Log(b).entered.clear();
+        before = now;
+    }
+}
+
 // A collider deep in a hierarchy is found where it is whichever level changed, and however: moved,
 // turned (which swings an off-centre box and turns its box), scaled, or another chain entirely.
 TEST_F(PhysicsTest, APoseFollowsChangesAtEveryLevelOfADeepHierarchy) {

@@ -361,5 +361,126 @@ TEST_F(TransformTest, PlainLevelsGiveWhatTheArithmeticGives) {
     }
 }
 
+// Under parents that stand plain (at the origin, unturned, unscaled) a moved transform's world
+// position and a turned or scaled one's rotation and scale come straight from its local values; they
+// must still be what the arithmetic gives, negative zeros, infinities and NaNs included, for it and
+// for the levels below it, and its pose stamp must move.
+TEST_F(TransformTest, ChangesUnderPlainParentsGiveWhatTheArithmeticGives) {
+    Engine& e = Engine::Get();
+    Transform& stage = e.CreateObject("stage").transform();
+    Transform& pool = e.CreateObject("pool", &stage).transform();
+    Transform& object = e.CreateObject("object", &pool).transform();
+    Transform& part = e.CreateObject("part", &object).transform();
+    Transform& tip = e.CreateObject("tip", &part).transform();
+    part.SetLocalPosition(Vector3(0, 0.5f, 1));
+    part.SetLocalEulerAngles(Vector3(0, 30, 0));
+    tip.SetLocalPosition(Vector3(0.25f, 0, 0));
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    auto place = [&](const Vector3& p) { return [&object, p] { object.SetLocalPosition(p); }; };
+    auto turn = [&](const Quaternion& q) { return [&object, q] { object.SetLocalRotation(q); }; };
+    auto scale = [&](const Vector3& s) { return [&object, s] { object.SetLocalScale(s); }; };
+    const std::vector<Case> cases = {
+        {"moved", place({1.5f, 0.25f, -3})},
+        {"moved to negative zeros", place({-0.0f, 2, -0.0f})},
+        {"moved to the origin, plain again", place({0, 0, 0})},
+        {"moved off the origin once more", place({0.5f, 0, 7})},
+        {"moved to an infinity", place({inf, 1, 2})},
+        {"moved to a NaN", place({nan, 0, 0})},
+        {"moved back", place({2, -1, 0.5f})},
+        {"turned", turn(QuaternionEuler(10, 20, 30))},
+        {"turned with a negative zero w", turn(Quaternion(-0.0f, -1, 0, 0))},
+        {"turned with a negative zero x", turn(Quaternion(1, -0.0f, 0.5f, 0))},
+        {"turned with negative zeros only", turn(Quaternion(-0.0f, -0.0f, -0.0f, -0.0f))},
+        {"turned to a NaN", turn(Quaternion(nan, 0, 0, 1))},
+        {"turned back to none", turn(QuaternionIdentity())},
+        {"scaled", scale({2, 0.5f, 3})},
+        {"scaled by negative zero", scale({-0.0f, 1, 1})},
+        {"scaled to an infinity and a NaN", scale({inf, nan, 1})},
+        // Multiplying turns a signalling NaN into a quiet one: not the same bits.
+        {"scaled to a signalling NaN", scale({std::numeric_limits<float>::signaling_NaN(), 1, 1})},
+        {"scaled back to one", scale({1, 1, 1})},
+        // Plain again as far as its position goes, but not as a whole.
+        {"turned, then moved to the origin",
+         [&] {
+             object.SetLocalEulerAngles(Vector3(0, 45, 0));
+             (void)tip.position();
+             object.SetLocalPosition(Vector3(0));
+         }},
+        {"unturned and scaled, then moved to the origin again",
+         [&] {
+             object.SetLocalRotation(QuaternionIdentity());
+             object.SetLocalScale(Vector3(2, 2, 2));
+             (void)tip.position();
+             object.SetLocalPosition(Vector3(1, 0, 0));
+             (void)tip.position();
+             object.SetLocalPosition(Vector3(0));
+         }},
+        {"unscaled, then moved off and back",
+         [&] {
+             object.SetLocalScale(Vector3(1));
+             (void)tip.position();
+             object.SetLocalPosition(Vector3(0, 0, 1));
+             (void)tip.position();
+             object.SetLocalPosition(Vector3(0));
+         }},
+        {"moved while the pool, out of date, moved too",
+         [&] {
+             pool.SetLocalPosition(Vector3(0, 0, 4));
+             object.SetLocalPosition(Vector3(1, 1, 1));
+         }},
+        {"moved under the pool off the origin", place({-1, 0, 2})},
+        {"moved once the pool is back",
+         [&] {
+             pool.SetLocalPosition(Vector3(0));
+             (void)pool.position();
+             object.SetLocalPosition(Vector3(3, 0, -1));
+         }},
+        {"moved under a turned stage",
+         [&] {
+             stage.SetLocalEulerAngles(Vector3(0, 90, 0));
+             (void)object.position();
+             object.SetLocalPosition(Vector3(0, 2, 2));
+         }},
+        {"moved under a stage unturned again",
+         [&] {
+             stage.SetLocalRotation(QuaternionIdentity());
+             (void)object.position();
+             object.SetLocalPosition(Vector3(0, -2, 2));
+         }},
+        {"moved without a parent",
+         [&] {
+             object.SetParent(nullptr, false);
+             (void)object.position();
+             object.SetLocalPosition(Vector3(-0.0f, 1, 1));
+         }},
+    };
+    auto check = [](const Transform& t, const std::string& what) {
+        EXPECT_TRUE(SameBits(t.position(), FreshPosition(t))) << what << ": position";
+        EXPECT_TRUE(SameBits(t.rotation(), FreshRotation(t))) << what << ": rotation";
+        EXPECT_TRUE(SameBits(t.lossyScale(), FreshScale(t))) << what << ": scale";
+        const Vector3 local(0.25f, -0.5f, 1.5f);
+        EXPECT_TRUE(SameBits(t.TransformPoint(local), FreshPoint(&t, local))) << what << ": a point";
+    };
+    for (const Case& c : cases) {
+        // Everything kept and its stamp read before the change, so the change must mark what it moves.
+        std::vector<std::uint64_t> stamps;
+        for (const Transform* t : {&object, &part, &tip}) {
+            check(*t, std::string(c.change) + ", before, " + t->gameObject().name);
+            stamps.push_back(t->poseStamp());
+        }
+        c.apply();
+        int i = 0;
+        for (const Transform* t : {&object, &part, &tip}) {
+            const std::string what = std::string(c.change) + ", " + t->gameObject().name;
+            check(*t, what);
+            EXPECT_NE(t->poseStamp(), stamps[i++]) << what << ": its stamp";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lanehop
