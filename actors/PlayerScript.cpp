@@ -1,5 +1,4 @@
 #include "actors/PlayerScript.h"
-#include "actors/Bits.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "actors/BattleLinks.h"
-#include "actors/Bits.h"
 #include "actors/EnemyScript.h"
 #include "actors/ShealdScript.h"
 #include "actors/SutastuChange.h"

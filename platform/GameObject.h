@@ -63,9 +63,7 @@ public:
     }
     template <typename T>
     void GetComponents(std::vector<T*>& out) const {
-        for (auto& c : components_)
-            if (!c->destroyed_)
-                if (auto* t = As<T>(c.get())) out.push_back(t);
+        ForEachComponent<T>([&](T& t) { out.push_back(&t); });
     }
     // Each component of type T, in order, without a list to fill; fn must not add or remove any.
     template <typename T, typename Fn>

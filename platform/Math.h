@@ -8,7 +8,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace lanehop {
 
@@ -36,19 +38,23 @@ inline bool Finite(const Vector3& v) {
 inline bool Finite(const Quaternion& q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
+// Equal bit for bit, for results kept while their inputs stay the same: a negative zero or a NaN
+// is a change, as it may be to the arithmetic that follows.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>, "compared as its bytes");
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+inline bool NotNegativeZero(float f) {
+    return std::bit_cast<std::uint32_t>(f) != 0x80000000u;
+}
 // Finite, and no component a negative zero: what adding a zero vector gives back bit for bit.
 inline bool FiniteWithoutNegativeZero(const Vector3& v) {
-    constexpr std::uint32_t kNegativeZero = 0x80000000u;
-    return Finite(v) && std::bit_cast<std::uint32_t>(v.x) != kNegativeZero &&
-           std::bit_cast<std::uint32_t>(v.y) != kNegativeZero &&
-           std::bit_cast<std::uint32_t>(v.z) != kNegativeZero;
+    return Finite(v) && NotNegativeZero(v.x) && NotNegativeZero(v.y) && NotNegativeZero(v.z);
 }
 inline bool FiniteWithoutNegativeZero(const Quaternion& q) {
-    constexpr std::uint32_t kNegativeZero = 0x80000000u;
-    return Finite(q) && std::bit_cast<std::uint32_t>(q.x) != kNegativeZero &&
-           std::bit_cast<std::uint32_t>(q.y) != kNegativeZero &&
-           std::bit_cast<std::uint32_t>(q.z) != kNegativeZero &&
-           std::bit_cast<std::uint32_t>(q.w) != kNegativeZero;
+    return Finite(q) && NotNegativeZero(q.x) && NotNegativeZero(q.y) && NotNegativeZero(q.z) &&
+           NotNegativeZero(q.w);
 }
 // Rotation from Euler angles in degrees, applied z, then x, then y.
 Quaternion QuaternionEuler(float xDeg, float yDeg, float zDeg);

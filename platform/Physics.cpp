@@ -603,11 +603,6 @@ private:
         e.owner = r.owner;
     }
 
-    template <typename T>
-    static bool SameBits(const T& a, const T& b) {
-        return std::memcmp(&a, &b, sizeof(T)) == 0;
-    }
-
     static ColliderRecord::Kind KindOf(const Collider& c) {
         if (dynamic_cast<const BoxCollider*>(&c)) return ColliderRecord::Kind::Box;
         if (dynamic_cast<const SphereCollider*>(&c)) return ColliderRecord::Kind::Sphere;

@@ -93,9 +93,12 @@ Matrix4 Camera::projectionMatrix(float aspect) const {
 
 const Camera::Projection& Camera::ProjectionFor(float aspect) const {
     Projection& p = projection_;
-    const bool sameLens = p.valid && aspect == p.aspect && fieldOfView == p.fieldOfView &&
-                          orthographic == p.orthographic && orthographicSize == p.orthographicSize &&
-                          nearClipPlane == p.nearClip && farClipPlane == p.farClip;
+    // The lens by its exact bits: the same bits make the same matrix.
+    const std::array<std::uint32_t, 6> lens = {
+        std::bit_cast<std::uint32_t>(aspect),           std::bit_cast<std::uint32_t>(fieldOfView),
+        std::bit_cast<std::uint32_t>(orthographicSize), std::bit_cast<std::uint32_t>(nearClipPlane),
+        std::bit_cast<std::uint32_t>(farClipPlane),     std::uint32_t(orthographic)};
+    const bool sameLens = p.valid && lens == p.lensBits;
     const Transform& t = transform();
     const std::uint64_t stamp = t.poseStamp();
     if (sameLens && stamp == p.stamp) return p;  // the very pose it was made at
@@ -103,24 +106,14 @@ const Camera::Projection& Camera::ProjectionFor(float aspect) const {
     const Quaternion turn = t.rotation();
     p.stamp = stamp;
     if (sameLens && at == p.position && turn == p.rotation) return p;
+    // A camera that moves under a lens that stays keeps the lens's matrix.
+    if (!sameLens) {
+        p.lens = projectionMatrix(aspect);
+        p.lensBits = lens;
+    }
     p.valid = true;
-    p.aspect = aspect;
     p.position = at;
     p.rotation = turn;
-    p.fieldOfView = fieldOfView;
-    p.orthographic = orthographic;
-    p.orthographicSize = orthographicSize;
-    p.nearClip = nearClipPlane;
-    p.farClip = farClipPlane;
-    const std::array<std::uint32_t, 6> lensBits = {
-        std::bit_cast<std::uint32_t>(aspect),           std::bit_cast<std::uint32_t>(fieldOfView),
-        std::bit_cast<std::uint32_t>(orthographicSize), std::bit_cast<std::uint32_t>(nearClipPlane),
-        std::bit_cast<std::uint32_t>(farClipPlane),     std::uint32_t(orthographic)};
-    if (!p.lensKept || lensBits != p.lensBits) {
-        p.lens = projectionMatrix(aspect);
-        p.lensBits = lensBits;
-        p.lensKept = true;
-    }
     p.clip = p.lens * viewMatrix();
     p.inverse = glm::inverse(turn);
     return p;

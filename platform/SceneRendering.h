@@ -58,18 +58,14 @@ private:
     int slot_ = -1;
     // The projection of the last pose and lens asked for: world-space widgets ask dozens of times
     // a frame for one camera that has not moved. The pose stamp it was made at spares comparing
-    // the pose; the lens matrix is kept by the exact bits of the lens, as it is made from them
-    // alone, for a camera that moves under a lens that stays.
+    // the pose; the lens is known by its exact bits, as its matrix is made from them alone.
     struct Projection {
         bool valid = false;
-        float aspect = 0, fieldOfView = 0, orthographicSize = 0, nearClip = 0, farClip = 0;
-        bool orthographic = false;
         Vector3 position{0, 0, 0};
         Quaternion rotation = QuaternionIdentity();
         std::uint64_t stamp = 0;
         Matrix4 clip{1};
         Quaternion inverse = QuaternionIdentity();
-        bool lensKept = false;
         std::array<std::uint32_t, 6> lensBits{};  // aspect, field of view, size, near, far, orthographic
         Matrix4 lens{1};
     };

@@ -128,6 +128,10 @@ Matrix4 Transform::worldToLocalMatrix() const {
 void Transform::Invalidate() {
     if (dirty_ && !watched_) return;
     dirty_ = true;
+    Changed();
+}
+
+void Transform::Changed() {
     if (watched_) ++stamp_;
     watched_ = false;
     for (Transform* ch : children_)
@@ -145,11 +149,7 @@ void Transform::Moved() {
         Invalidate();
         return;
     }
-    // The rest of what Invalidate does: the stamp moves if read, and everything below is marked.
-    if (watched_) ++stamp_;
-    watched_ = false;
-    for (Transform* ch : children_)
-        if (!ch->dirty_ || ch->watched_) ch->Invalidate();
+    Changed();
 }
 
 void Transform::Watch() const {

@@ -116,6 +116,9 @@ private:
     // its parents' kept as well, and one whose stamp was read has its parents' read as well; so one
     // out of date and unread has all of its children so already, and the marking stops there.
     void Invalidate();
+    // What a change does besides marking this level out of date: the stamp moves if it was read,
+    // and everything below is marked.
+    void Changed();
     // Invalidate() after a change of the local position alone, for a transform whose world values
     // are kept: when the world position follows from the local one without the parents' arithmetic
     // (no parent, or plain ones), it is worked out at once and the rotation and scale stay kept.

@@ -1,7 +1,6 @@
 // Cameras: the kept projection against the plain arithmetic, and the order cameras are listed in.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -12,12 +11,6 @@
 
 namespace lanehop {
 namespace {
-
-bool SameBits(const Vector3& a, const Vector3& b) {
-    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
-           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
-           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
-}
 
 class CameraTest : public ::testing::Test {
 protected:

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -700,7 +699,6 @@ TEST_F(PhysicsTest, AColliderPoseIsItsTransformsToTheBit) {
             q = q * (*it)->localRotation;
         return q;
     };
-    auto sameBits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     // Containers at the origin, a moving root, and colliders on it, on a child and deep below.
     GameObject& stage = Engine::Get().CreateObject("Stage");
     GameObject& pool = Engine::Get().CreateObject("Pool", &stage.transform());
@@ -765,8 +763,8 @@ TEST_F(PhysicsTest, AColliderPoseIsItsTransformsToTheBit) {
             Vector3 center;
             Quaternion rotation;
             ASSERT_TRUE(Physics::ColliderPose(*col, center, rotation)) << what;
-            EXPECT_TRUE(sameBits(center, freshPoint(&col->transform(), col->center))) << what << ": centre";
-            EXPECT_TRUE(sameBits(rotation, glm::normalize(freshRotation(&col->transform()))))
+            EXPECT_TRUE(SameBits(center, freshPoint(&col->transform(), col->center))) << what << ": centre";
+            EXPECT_TRUE(SameBits(rotation, glm::normalize(freshRotation(&col->transform()))))
                 << what << ": rotation";
         }
         // And its size follows its scale: the root's sphere reaches just so far from its centre.

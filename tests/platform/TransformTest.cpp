@@ -2,7 +2,6 @@
 // separate world position, rotation and scale.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -49,13 +48,6 @@ Vector3 FreshInverse(const Transform* t, const Vector3& world) {
     Vector3 p = glm::inverse(t->localRotation) * (FreshInverse(t->parent(), world) - t->localPosition);
     const Vector3& s = t->localScale;
     return Vector3(s.x != 0 ? p.x / s.x : 0, s.y != 0 ? p.y / s.y : 0, s.z != 0 ? p.z / s.z : 0);
-}
-
-bool SameBits(const Vector3& a, const Vector3& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-bool SameBits(const Quaternion& a, const Quaternion& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // World values are kept between reads. After any change up the parents (or of the parents
