@@ -201,6 +201,10 @@ private:
     void Face(const Vector3& target, const Vector3& from);  // from: where the enemy stands now
     void FaceForward();
     void StepTowards(const Vector3& target, const Vector3& from, float dt);
+    // Turns as SetRotation does, but leaves an enemy with no parent alone when it already faces that
+    // way to the bit: most moves face her the same way every step, and a turn that changes nothing
+    // would still mark its pose as moved, for the physics step to follow up.
+    void TurnTo(const Quaternion& q);
     void SetVelocity(const Vector3& v);
     void PlayState(const char* state);
     void LeaveThroughDeadLine();

@@ -100,7 +100,13 @@ void EnemyScript::Face(const Vector3& target, const Vector3& from) {
 void EnemyScript::FaceForward() {
     // Most moves turn her way every step: the turn is worked out once.
     static const Quaternion kTowardsHer = QuaternionEuler(0, 180, 0);
-    transform().SetRotation(kTowardsHer);
+    TurnTo(kTowardsHer);
+}
+
+void EnemyScript::TurnTo(const Quaternion& q) {
+    Transform& t = transform();
+    if (!t.parent() && SameBits(t.localRotation, q)) return;
+    t.SetRotation(q);
 }
 
 void EnemyScript::StepTowards(const Vector3& target, const Vector3& p, float dt) {

@@ -182,7 +182,10 @@ float Player::Progress() const {
 }
 
 void Player::Hop(float dt) {
-    if (GameObject* model = playerObj.get()) model->transform().SetLocalPosition(Vector3(0, 0, 0));
+    // Held at the hopping node's origin; set only when something moved it off, as it stays there
+    // frame after frame.
+    if (GameObject* model = playerObj.get(); model && !SameBits(model->transform().localPosition, Vector3(0)))
+        model->transform().SetLocalPosition(Vector3(0, 0, 0));
     LevelGenerator* level = LevelGenerator::Instance();
     if (!platformA && level) platformA = level->GetSpecificPlatform(0);
     if (!platformB && level) platformB = level->GetSpecificPlatform(1);
@@ -197,9 +200,15 @@ void Player::Hop(float dt) {
     } else {
         x = std::clamp(turnAmount, -kDragLimit, kDragLimit);
     }
+    // The node takes its new x before a landing reads where her feet are; on the frames with no
+    // landing nothing reads it before the height below, so it is set once, with both.
     Vector3 at = node->transform().localPosition;
     at.x = x;
-    node->transform().SetLocalPosition(at);
+    bool placed = false;
+    auto place = [&] {
+        if (!placed) node->transform().SetLocalPosition(at);
+        placed = true;
+    };
 
     // A long frame or a jump of the music may carry her past several units: she lands on each in
     // turn, so every unit is met, laid and recycled once and her footing is tested where it lay.
@@ -210,9 +219,13 @@ void Player::Hop(float dt) {
         progress = Progress();
         landed = progress >= 1;
         if (!landed) break;
+        place();
         CheckPlatform();
     }
-    if (!canMove || !platformA || !platformB) return;
+    if (!canMove || !platformA || !platformB) {
+        place();
+        return;
+    }
 
     d = glm::distance(platformA->transform().position(), platformB->transform().position());
     p = landed ? Progress() : progress;

@@ -74,6 +74,44 @@ TEST_F(EnemyScriptTest, EachMoveTypeAfterOneSecond) {
     }
 }
 
+// The moves that walk straight at her face her way every step: turned away by anything (a hit, an
+// animation), an enemy faces her again on its next step, whether it stands alone or under a parent
+// that is turned itself.
+TEST_F(EnemyScriptTest, AStraightWalkerFacesHerAgainAfterBeingTurnedAway) {
+    const Quaternion towardsHer = QuaternionEuler(0, 180, 0);
+    struct Case {
+        int type;
+        bool underTurnedParent;
+    };
+    for (auto [type, underTurnedParent] : {Case{1, false}, {5, false}, {9, false}, {1, true}, {6, true}}) {
+        EnemyScript* e = OnMove(type, {0, 0, 50}, 5);
+        Transform& t = e->transform();
+        GameObject& holder = Engine::Get().CreateObject("Holder");
+        if (underTurnedParent) {
+            holder.transform().SetRotation(QuaternionEuler(0, 30, 0));
+            t.SetParent(&holder.transform(), true);
+        }
+        // Turned in the world, or turned in its parent to what would face her in the world.
+        const std::function<void()> turnsAway[] = {[&] { t.SetRotation(QuaternionEuler(0, 90, 0)); },
+                                                   [&] { t.SetLocalRotation(towardsHer); },
+                                                   [&] { t.SetRotation(QuaternionEuler(10, 0, 0)); }};
+        for (const auto& turnAway : turnsAway) {
+            turnAway();
+            Run(0.05f);
+            const Quaternion q = t.rotation();
+            EXPECT_NEAR(std::fabs(glm::dot(q, towardsHer)), 1, 1e-5f)
+                << "move type " << type << " parent " << underTurnedParent;
+            if (!underTurnedParent) {
+                EXPECT_TRUE(SameBits(t.localRotation, towardsHer)) << "move type " << type;
+            }
+        }
+        t.SetParent(nullptr, true);
+        Destroy(holder);
+        Destroy(e->gameObject());
+        Engine::Get().Frame(0);
+    }
+}
+
 TEST_F(EnemyScriptTest, ReturnHomeStopsNearHomeAndPicksANewMove) {
     EnemyScript* e = OnMove(4, {3, 0, 30}, 5);
     e->defoltVec = Vector3(3, 0, 0);

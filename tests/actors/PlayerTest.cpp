@@ -290,6 +290,45 @@ TEST_F(PlayerTest, AnAirHikeBreaksTheComboOnlyWithDragControls) {
     }
 }
 
+// A drag that carries her onto (or off) the next unit in the very frame she lands: her footing is
+// tested where the drag put her, not where she was the frame before; and her model, knocked off the
+// hopping node, is back on it the next frame.
+TEST_F(PlayerTest, TheLandingTestsHerFootingWhereTheDragPutHerInThatFrame) {
+    struct Case {
+        bool ontoTheUnit;  // from beside the unit onto it, or from on it to beside it
+        bool airHike;
+    };
+    for (auto [ontoTheUnit, airHike] : {Case{true, false}, {false, true}}) {
+        TearDown();
+        SetUp();
+        Build(0, 200);  // a beat of 0.3 s: one frame shorter than a beat lands exactly once
+        GameObject& model = Engine::Get().CreateObject("PlayerModel", &rig->jumpingPart->transform());
+        rig->playerObj = model;
+        manager->StartGame();
+        Hops(5);
+        Frames(2);  // early in a hop
+        GameObject* next = rig->platformB.get();
+        ASSERT_TRUE(next);
+        const float onX = next->transform().position().x;
+        const float besideX = onX + (onX > 0 ? -3.0f : 3.0f);  // the unit is 3 wide
+        rig->turnAmount = ontoTheUnit ? besideX : onX;
+        Frames(1);
+        ASSERT_FLOAT_EQ(NodeX(), rig->turnAmount);
+        ASSERT_EQ(rig->platformB.get(), next) << "landed too early";
+        model.transform().SetLocalPosition(Vector3(0.5f, 0, 0));
+
+        rig->turnAmount = ontoTheUnit ? onX : besideX;
+        const int hits = rig->platformHitCount;
+        const double beat = level->clock.BeatLength() / manager->GameSpeed();
+        Engine::Get().Frame(beat * 0.9);
+        ASSERT_EQ(rig->platformHitCount, hits + 1) << "onto " << ontoTheUnit;
+        EXPECT_EQ(rig->airHikeFlg, airHike) << "onto " << ontoTheUnit;
+        EXPECT_FLOAT_EQ(NodeX(), rig->turnAmount) << "onto " << ontoTheUnit;
+        EXPECT_EQ(rig->jumpingPart->transform().localPosition.z, 0.0f);
+        EXPECT_EQ(model.transform().localPosition, Vector3(0, 0, 0)) << "onto " << ontoTheUnit;
+    }
+}
+
 TEST_F(PlayerTest, TouchingDownDoesNotMoveHerWhateverTheSensitivity) {
     StoredSettings::SetFloat(StoredKey(Key::MoveSpeed).name(), 2.5f);
     Build(0);
