@@ -350,6 +350,39 @@ TEST_F(UiTest, WorldPointsPlaceWidgets) {
     }
 }
 
+// A widget over a point stands where the canvas's size puts it, as the screen and the canvas's
+// scaling change between frames and come back.
+TEST_F(UiTest, WorldPointsFollowTheScreenAndTheCanvasScaling) {
+    GameObject& bar = Widget("HpBar", Vector2(0, 0), Vector2(100, 10));
+    auto& rt = *bar.GetComponent<RectTransform>();
+    Canvas& canvas = *canvas_->GetComponent<Canvas>();
+    const Vector3 v(0.25f, 0.75f, 3);
+    struct Case {
+        int width, height;
+        Vector2 reference;
+        float match;
+    };
+    for (auto [width, height, reference, match] : {Case{750, 1334, {750, 1334}, 0},
+                                                   {1500, 1334, {750, 1334}, 0},
+                                                   {1500, 1334, {750, 1334}, 1},
+                                                   {1500, 1334, {375, 667}, 1},
+                                                   {1500, 1334, {375, 1334}, 1},
+                                                   {1500, 2001, {375, 1334}, 1},
+                                                   {750, 1334, {750, 1334}, 0}}) {
+        Screen::SetSize(width, height);
+        canvas.referenceResolution = reference;
+        canvas.matchWidthOrHeight = match;
+        for (int frame = 0; frame < 2; ++frame) {
+            ASSERT_TRUE(PlaceAtViewportPoint(rt, v));
+            const Vector2 size = canvas.size();
+            EXPECT_FLOAT_EQ(rt.anchoredPosition.x, v.x * size.x)
+                << width << "x" << height << " match " << match;
+            EXPECT_FLOAT_EQ(rt.anchoredPosition.y, v.y * size.y)
+                << width << "x" << height << " match " << match;
+        }
+    }
+}
+
 // The offset that puts a widget over its point is measured in the scale its parent rect hands down.
 TEST_F(UiTest, WorldPointsPlaceWidgetsUnderScaledParents) {
     auto project = [](const Vector3& w) { return Vector3((w.x + 10) / 20, (w.y + 10) / 20, -w.z); };
