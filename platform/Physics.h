@@ -89,6 +89,10 @@ public:
     // The world centre and rotation the step and the queries go by for a collider, as its
     // transforms stand now; false for one that takes no part or whose pose is not a number.
     static bool ColliderPose(const Collider& c, Vector3& center, Quaternion& rotation);
+    // Whether two colliders taking part touch as their transforms stand now, by the test the step
+    // makes of a pair (false for one that takes no part). Simple shape pairs clearly apart or
+    // clearly touching are answered directly; gjkAlone asks Bullet's GJK every time instead.
+    static bool CollidersTouch(const Collider& a, const Collider& b, bool gjkAlone = false);
 
 private:
     friend class Collider;

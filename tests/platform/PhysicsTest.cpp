@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -502,6 +503,112 @@ TEST_F(PhysicsTest, BadValuesAreSurvived) {
 
 namespace lanehop {
 namespace {
+
+// The contact test answers simple shape pairs directly, away from the boundary, and asks GJK near
+// it: over random poses, poses just either side of touching, and poses far from the origin, the
+// answer must be GJK's every time.
+TEST_F(PhysicsTest, DirectContactAnswersAreGjksAnswers) {
+    std::mt19937 rng(20261223);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto direction = [&] {
+        Vector3 d;
+        do {
+            d = Vector3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+        } while (glm::length(d) < 0.1f || glm::length(d) > 1);
+        return glm::normalize(d);
+    };
+    auto turn = [&](int style) {
+        switch (style) {
+            case 0:
+                return QuaternionIdentity();
+            case 1: {  // a quarter or half turn about an axis: boxes line up
+                Vector3 axis(0);
+                axis[int(rng() % 3)] = 1;
+                return glm::angleAxis(glm::radians(90.0f * float(1 + rng() % 3)), axis);
+            }
+            case 2:  // about the vertical only, as the game turns its figures
+                return glm::angleAxis(uniform(-3.2f, 3.2f), Vector3(0, 1, 0));
+            case 3:  // all but lined up
+                return glm::angleAxis(uniform(-1e-3f, 1e-3f), direction());
+            default:
+                return glm::angleAxis(uniform(-3.2f, 3.2f), direction());
+        }
+    };
+    auto makeShape = [&](GameObject& go, Shape shape) -> Collider& {
+        if (shape == Shape::Sphere) {
+            auto& c = go.AddComponent<SphereCollider>();
+            c.radius = uniform(0.05f, 1.5f);
+            return c;
+        }
+        if (shape == Shape::Box) {
+            auto& c = go.AddComponent<BoxCollider>();
+            c.size = Vector3(uniform(0.02f, 3), uniform(0.02f, 3), uniform(0.02f, 3));
+            return c;
+        }
+        auto& c = go.AddComponent<CapsuleCollider>();
+        c.radius = uniform(0.05f, 0.8f);
+        c.height = uniform(0, 4);  // shorter than its caps: a sphere
+        c.direction = int(rng() % 3);
+        return c;
+    };
+    struct Mismatch {
+        std::string what;
+        bool direct, gjk;
+    };
+    std::vector<Mismatch> mismatches;
+    int touching = 0, apart = 0;
+    const Shape shapes[] = {Shape::Sphere, Shape::Box, Shape::Capsule};
+    for (Shape sa : shapes) {
+        for (Shape sb : shapes) {
+            const std::string pair = std::string(Name(sa)) + " vs " + Name(sb);
+            for (int round = 0; round < 200; ++round) {
+                Fresh();
+                GameObject& ga = Engine::Get().CreateObject("a");
+                GameObject& gb = Engine::Get().CreateObject("b");
+                Collider& a = makeShape(ga, sa);
+                Collider& b = makeShape(gb, sb);
+                const Vector3 place = round % 4 == 0
+                                          ? Vector3(uniform(-50, 50), 3, uniform(200, 900))
+                                          : Vector3(uniform(-3, 3), uniform(-3, 3), uniform(-3, 3));
+                ga.transform().SetLocalPosition(place);
+                ga.transform().SetLocalRotation(turn(round % 5));
+                gb.transform().SetLocalRotation(turn((round / 5) % 5));
+                const Vector3 dir = direction();
+                auto check = [&](float along, const std::string& how) {
+                    gb.transform().SetLocalPosition(place + dir * along);
+                    const bool direct = Physics::CollidersTouch(a, b);
+                    const bool gjk = Physics::CollidersTouch(a, b, true);
+                    (gjk ? touching : apart)++;
+                    if (direct != gjk)
+                        mismatches.push_back({pair + ", round " + std::to_string(round) + ", " + how +
+                                                  " at " + std::to_string(along),
+                                              direct, gjk});
+                    return gjk;
+                };
+                // Anywhere from overlapping to well apart.
+                for (int i = 0; i < 6; ++i)
+                    check(uniform(0, 8), "spread");
+                // The boundary along dir, found by GJK alone, then poses just either side of it.
+                float in = 0, out = 12;
+                if (!check(in, "centred") || check(out, "far")) continue;
+                for (int i = 0; i < 40; ++i) {
+                    const float mid = 0.5f * (in + out);
+                    gb.transform().SetLocalPosition(place + dir * mid);
+                    (Physics::CollidersTouch(a, b, true) ? in : out) = mid;
+                }
+                for (float offset : {1e-6f, 1e-5f, 1e-4f, 3e-4f, 1e-3f, 3e-3f, 1e-2f, 3e-2f, 0.1f}) {
+                    check(in - offset, "inside the boundary by " + std::to_string(offset));
+                    check(out + offset, "outside the boundary by " + std::to_string(offset));
+                }
+            }
+        }
+    }
+    EXPECT_GT(touching, 1000);
+    EXPECT_GT(apart, 1000);
+    for (const Mismatch& m : mismatches)
+        ADD_FAILURE() << m.what << ": directly " << (m.direct ? "touching" : "apart") << ", GJK "
+                      << (m.gjk ? "touching" : "apart");
+}
 
 // A collider is found where its transforms put it whichever way they changed between two queries:
 // a field written straight, a parent moved, a centre or size changed, a new parent.
