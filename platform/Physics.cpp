@@ -297,6 +297,14 @@ void BoxBoxDistance(const Core& p, const btVector3& pOrigin, const Core& q, cons
         upper = BT_LARGE_FLOAT;
 }
 
+// How far either side of the threshold an answer is left to Bullet.
+btScalar Band(const Core& a, const Core& b, const btVector3& oa, const btVector3& ob) {
+    const btScalar place = std::max(
+        {btFabs(oa.x()), btFabs(oa.y()), btFabs(oa.z()), btFabs(ob.x()), btFabs(ob.y()), btFabs(ob.z())});
+    return kBandLeast + kBandPlace * place +
+           kBandShare * (a.size + b.size + a.margin + b.margin + (ob - oa).length());
+}
+
 // Touching or apart for certain, or unsure; the shapes as the contact test takes them.
 Verdict DirectVerdict(const btConvexShape& sa, const btTransform& ta, const btConvexShape& sb,
                       const btTransform& tb) {
@@ -312,16 +320,35 @@ Verdict DirectVerdict(const btConvexShape& sa, const btTransform& ta, const btCo
     } else {
         SegmentBoxDistance(a, b, tb.getOrigin(), lower, upper);
     }
-    const btVector3& oa = ta.getOrigin();
-    const btVector3& ob = tb.getOrigin();
-    const btScalar place = std::max(
-        {btFabs(oa.x()), btFabs(oa.y()), btFabs(oa.z()), btFabs(ob.x()), btFabs(ob.y()), btFabs(ob.z())});
     const btScalar threshold = sa.getMargin() + sb.getMargin() + kContactSlop;
-    const btScalar band = kBandLeast + kBandPlace * place +
-                          kBandShare * (a.size + b.size + a.margin + b.margin + (ob - oa).length());
+    const btScalar band = Band(a, b, ta.getOrigin(), tb.getOrigin());
     if (lower > threshold + band) return Verdict::Apart;
     if (upper < threshold - band - kGjkOverstates) return Verdict::Touching;
     return Verdict::Unsure;
+}
+
+// Whether a sphere moved in a straight line, unturned, stays clearly clear of a shape all the way:
+// the path of its centre, a segment, keeps further from the other core than the margins, the band
+// and what Bullet's sweep allows itself. False when unsure, or for other moving shapes.
+bool SweepClearlyMisses(const btConvexShape& mover, const btTransform& from, const btTransform& to,
+                        const btConvexShape& other, const btTransform& at) {
+    if (mover.getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
+    const Core o = CoreOf(other, at);
+    if (o.kind == Core::Kind::Other) return false;
+    Core path;
+    path.kind = Core::Kind::Segment;
+    path.a = from.getOrigin();
+    path.b = to.getOrigin();
+    path.margin = mover.getMargin();
+    path.size = (path.b - path.a).length();
+    btScalar lower, upper;
+    if (o.kind == Core::Kind::Segment)
+        lower = SegmentDistance(path.a, path.b, o.a, o.b);
+    else
+        SegmentBoxDistance(path, o, at.getOrigin(), lower, upper);
+    const btScalar threshold = mover.getMargin() + other.getMargin() + kContactSlop;
+    return lower > threshold + Band(path, o, path.a, at.getOrigin()) + Band(path, o, path.b, at.getOrigin()) +
+                       kGjkOverstates;
 }
 
 }  // namespace
@@ -506,7 +533,7 @@ public:
         return true;
     }
 
-    bool CollidersTouch(const Collider& a, const Collider& b, bool gjkAlone) {
+    bool CollidersTouch(const Collider& a, const Collider& b) {
         ColliderRecord* ra = a.record_;
         ColliderRecord* rb = b.record_;
         if (!ra || !rb || !ra->active || !rb->active || ra == rb) return false;
@@ -514,7 +541,7 @@ public:
         Pose(*rb);
         if (!ra->valid || !rb->valid) return false;
         return Touching(ra->object, ra->object.getWorldTransform(), rb->object,
-                        rb->object.getWorldTransform(), gjkAlone);
+                        rb->object.getWorldTransform());
     }
 
     void FilterChanged() { ++filterGeneration_; }
@@ -1002,12 +1029,11 @@ private:
     }
 
     // Answered directly when the shapes allow it and lie clearly apart or clearly touching; GJK
-    // otherwise (or always, with gjkAlone).
-    bool Touching(btCollisionObject& a, const btTransform& ta, btCollisionObject& b, const btTransform& tb,
-                  bool gjkAlone = false) {
+    // otherwise.
+    bool Touching(btCollisionObject& a, const btTransform& ta, btCollisionObject& b, const btTransform& tb) {
         auto* sa = static_cast<const btConvexShape*>(a.getCollisionShape());
         auto* sb = static_cast<const btConvexShape*>(b.getCollisionShape());
-        if (!gjkAlone) {
+        if (Physics::directContactAnswers) {
             const Verdict v = DirectVerdict(*sa, ta, *sb, tb);
             if (v != Verdict::Unsure) return v == Verdict::Touching;
         }
@@ -1047,6 +1073,9 @@ private:
         if (BoxesMeet(mover, other, Bt(from - mover.position)) &&
             Touching(mover.object, begin, other.object, other.object.getWorldTransform()))
             return true;
+        if (Physics::directContactAnswers &&
+            SweepClearlyMisses(*mover.shape, begin, end, *other.shape, other.object.getWorldTransform()))
+            return false;
         SweepCallback cb;
         btCollisionWorld::objectQuerySingle(mover.shape, begin, end, &other.object, other.shape,
                                             other.object.getWorldTransform(), cb, 0);
@@ -1145,6 +1174,7 @@ void Physics::ResetSettings() {
     gravity = Vector3(0, -9.81f, 0);
     queriesHitTriggers = true;
     maxSweepDistance = 8;
+    directContactAnswers = true;
     PhysicsWorld::Get().FilterChanged();
 }
 
@@ -1226,8 +1256,8 @@ int Physics::ActiveColliderCount() {
     return PhysicsWorld::Get().ActiveCount();
 }
 
-bool Physics::CollidersTouch(const Collider& a, const Collider& b, bool gjkAlone) {
-    return PhysicsWorld::Get().CollidersTouch(a, b, gjkAlone);
+bool Physics::CollidersTouch(const Collider& a, const Collider& b) {
+    return PhysicsWorld::Get().CollidersTouch(a, b);
 }
 
 bool Physics::ColliderPose(const Collider& c, Vector3& center, Quaternion& rotation) {

@@ -577,7 +577,9 @@ TEST_F(PhysicsTest, DirectContactAnswersAreGjksAnswers) {
                 auto check = [&](float along, const std::string& how) {
                     gb.transform().SetLocalPosition(place + dir * along);
                     const bool direct = Physics::CollidersTouch(a, b);
-                    const bool gjk = Physics::CollidersTouch(a, b, true);
+                    Physics::directContactAnswers = false;
+                    const bool gjk = Physics::CollidersTouch(a, b);
+                    Physics::directContactAnswers = true;
                     (gjk ? touching : apart)++;
                     if (direct != gjk)
                         mismatches.push_back({pair + ", round " + std::to_string(round) + ", " + how +
@@ -594,7 +596,9 @@ TEST_F(PhysicsTest, DirectContactAnswersAreGjksAnswers) {
                 for (int i = 0; i < 40; ++i) {
                     const float mid = 0.5f * (in + out);
                     gb.transform().SetLocalPosition(place + dir * mid);
-                    (Physics::CollidersTouch(a, b, true) ? in : out) = mid;
+                    Physics::directContactAnswers = false;
+                    (Physics::CollidersTouch(a, b) ? in : out) = mid;
+                    Physics::directContactAnswers = true;
                 }
                 for (float offset : {1e-6f, 1e-5f, 1e-4f, 3e-4f, 1e-3f, 3e-3f, 1e-2f, 3e-2f, 0.1f}) {
                     check(in - offset, "inside the boundary by " + std::to_string(offset));
@@ -608,6 +612,69 @@ TEST_F(PhysicsTest, DirectContactAnswersAreGjksAnswers) {
     for (const Mismatch& m : mismatches)
         ADD_FAILURE() << m.what << ": directly " << (m.direct ? "touching" : "apart") << ", GJK "
                       << (m.gjk ? "touching" : "apart");
+}
+
+// A fast shot's sweep is skipped when its path clearly misses; near misses and hits go to Bullet.
+// Shots fired past every shape at every offset must hit exactly what they hit with Bullet alone.
+TEST_F(PhysicsTest, DirectSweepAnswersAreBulletsAnswers) {
+    struct Case {
+        Shape shape;
+        float scale;
+        Quaternion turn;
+        float radius;
+        Vector3 velocity, start;
+    };
+    std::mt19937 rng(7);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<std::vector<Case>> batches(12);
+    for (auto& batch : batches) {
+        for (int i = 0; i < 25; ++i) {
+            Case c;
+            c.shape = Shape(rng() % 3);
+            c.scale = uniform(0.3f, 2.5f);
+            c.turn =
+                glm::angleAxis(uniform(-3.2f, 3.2f),
+                               glm::normalize(Vector3(uniform(-1, 1), uniform(-1, 1), uniform(0.1f, 1))));
+            if (i % 3 == 0) c.turn = QuaternionIdentity();
+            c.radius = uniform(0.05f, 0.3f);
+            const Vector3 dir = glm::normalize(Vector3(uniform(-0.4f, 0.4f), uniform(-0.4f, 0.4f), 1));
+            Vector3 side = glm::normalize(glm::cross(dir, Vector3(uniform(-1, 1), 1, uniform(-1, 1))));
+            c.velocity = dir * uniform(60, 300);  // 1.2 to 6 units a step
+            c.start = -dir * 12.0f + side * uniform(0, 2.5f) * c.scale;
+            batch.push_back(c);
+        }
+    }
+    auto play = [&](bool direct) {
+        std::vector<size_t> hits;
+        for (const auto& batch : batches) {
+            Fresh();
+            Physics::directContactAnswers = direct;
+            std::vector<GameObject*> targets;
+            for (size_t i = 0; i < batch.size(); ++i) {
+                const Case& c = batch[i];
+                const Vector3 at(400.0f * float(i % 5), 400.0f * float(i / 5), 30);
+                GameObject& target = Make("target", c.shape, true, Body::None, at, c.scale);
+                target.transform().SetLocalRotation(c.turn);
+                GameObject& shot = Make("shot", Shape::Sphere, false, Body::Dynamic, at + c.start);
+                shot.GetComponent<SphereCollider>()->radius = c.radius;
+                shot.GetComponent<Rigidbody>()->velocity = c.velocity;
+                targets.push_back(&target);
+            }
+            Step(25);
+            for (GameObject* t : targets)
+                hits.push_back(Log(*t).entered.size());
+        }
+        return hits;
+    };
+    const std::vector<size_t> direct = play(true), bullet = play(false);
+    ASSERT_EQ(direct.size(), bullet.size());
+    size_t hit = 0;
+    for (size_t i = 0; i < direct.size(); ++i) {
+        EXPECT_EQ(direct[i], bullet[i]) << "shot " << i << ", at " << Name(batches[i / 25][i % 25].shape);
+        hit += bullet[i] > 0;
+    }
+    EXPECT_GT(hit, direct.size() / 5) << "the shots hit something";
+    EXPECT_LT(hit, direct.size() * 4 / 5) << "the shots miss something";
 }
 
 // A collider is found where its transforms put it whichever way they changed between two queries:
