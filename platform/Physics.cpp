@@ -151,6 +151,206 @@ private:
     bool exact_ = true;
 };
 
+// ---------------------------------------------------------------- direct contact answers
+//
+// The contact test asks GJK for the distance between two shapes' cores (Bullet's shapes without
+// their margins: a point for a sphere, a segment for a capsule, a smaller box for a box) and
+// compares it with the sum of the margins and the slop. For these cores the distance, or bounds on
+// it, are quick to work out directly. Away from that threshold the answer is then plain; within a
+// band around it, far wider than GJK's own error, GJK is asked as before, so the answer is always
+// the one it gives.
+
+enum class Verdict : std::uint8_t { Apart, Touching, Unsure };
+
+constexpr btScalar kBandShare = 1e-3f;  // of the shapes' sizes and their distance
+constexpr btScalar kBandPlace = 2e-5f;  // of the coordinates: rounding grows with them
+constexpr btScalar kBandLeast = 1e-4f;
+// GJK's distance is that of two points of the shapes, so never short of the true one (but for
+// rounding); it stops early, though, once a new support point lies within 0.01 of a recent one,
+// and may then overstate the distance by about that much. Touching is claimed only beyond it.
+constexpr btScalar kGjkOverstates = 0.03f;
+
+struct Core {
+    enum class Kind : std::uint8_t { Segment, Box, Other };
+    Kind kind = Kind::Other;
+    btVector3 a{0, 0, 0}, b{0, 0, 0};  // a segment's ends (one point for a sphere)
+    btMatrix3x3 basis;                 // a box's axes
+    btVector3 half{0, 0, 0};           // a box's half size
+    btScalar margin = 0;
+    btScalar size = 0;  // roughly how big the core is, for the band
+};
+
+Core CoreOf(const btConvexShape& s, const btTransform& t) {
+    Core c;
+    c.margin = s.getMargin();
+    c.a = c.b = t.getOrigin();
+    switch (s.getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            c.kind = Core::Kind::Segment;
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(s);
+            const btScalar h = capsule.getHalfHeight();
+            const btVector3 axis = t.getBasis().getColumn(capsule.getUpAxis()) * h;
+            c.kind = Core::Kind::Segment;
+            c.a -= axis;
+            c.b += axis;
+            c.size = h;
+            break;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            c.half = static_cast<const btBoxShape&>(s).getHalfExtentsWithoutMargin();
+            // A box smaller than its margin has a core GJK reads otherwise.
+            if (!(c.half.x() >= 0 && c.half.y() >= 0 && c.half.z() >= 0)) break;
+            c.kind = Core::Kind::Box;
+            c.basis = t.getBasis();
+            c.size = c.half.x() + c.half.y() + c.half.z();
+            break;
+        }
+        default:
+            break;
+    }
+    return c;
+}
+
+// The distance of segments [p0, p1] and [q0, q1] (either may be a point), by their closest points.
+btScalar SegmentDistance(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
+    const btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const btScalar a = d1.length2(), e = d2.length2(), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    if (a <= SIMD_EPSILON && e <= SIMD_EPSILON) return r.length();
+    if (a <= SIMD_EPSILON) {
+        t = btClamped(f / e, btScalar(0), btScalar(1));
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= SIMD_EPSILON) {
+            s = btClamped(-c / a, btScalar(0), btScalar(1));
+        } else {
+            const btScalar b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > 0 ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1)) : btScalar(0);
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = btClamped(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = btClamped((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    return ((p0 + d1 * s) - (q0 + d2 * t)).length();
+}
+
+// The distance of the box [-half, half] from the box [lo, hi] in the same frame, from the gaps
+// along each axis.
+btScalar BoxGap(const btVector3& half, const btVector3& lo, const btVector3& hi) {
+    btScalar sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar gap = std::max({btScalar(0), lo[i] - half[i], -half[i] - hi[i]});
+        sum += gap * gap;
+    }
+    return btSqrt(sum);
+}
+
+// Bounds on the distance of a segment from a box. The box around the segment, in the box's frame,
+// gives the lower one; the segment's ends and its point nearest the box's centre the upper one.
+// Both are exact for a point, and for a segment along one of the box's axes.
+void SegmentBoxDistance(const Core& seg, const Core& box, const btVector3& boxOrigin, btScalar& lower,
+                        btScalar& upper) {
+    const btVector3 a = (seg.a - boxOrigin) * box.basis, b = (seg.b - boxOrigin) * box.basis;
+    btVector3 lo = a, hi = a;
+    lo.setMin(b);
+    hi.setMax(b);
+    lower = BoxGap(box.half, lo, hi);
+    upper = std::min(BoxGap(box.half, a, a), BoxGap(box.half, b, b));
+    const btVector3 d = b - a;
+    const btScalar len2 = d.length2();
+    if (len2 > SIMD_EPSILON) {
+        const btVector3 mid = a + d * btClamped(-a.dot(d) / len2, btScalar(0), btScalar(1));
+        upper = std::min(upper, BoxGap(box.half, mid, mid));
+    }
+}
+
+// Bounds on the distance of two boxes: the box around each one in the other's frame gives a lower
+// bound; they meet for certain when either one's centre lies in the other. Exact for boxes whose
+// axes line up to the bit.
+void BoxBoxDistance(const Core& p, const btVector3& pOrigin, const Core& q, const btVector3& qOrigin,
+                    btScalar& lower, btScalar& upper) {
+    const btMatrix3x3 turn = p.basis.transposeTimes(q.basis);  // q's axes in p's frame
+    bool aligned = true;
+    btVector3 qHalf(0, 0, 0), pHalf(0, 0, 0);  // each box's reach along the other's axes
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const btScalar m = btFabs(turn[i][j]);
+            if (m != 0 && m != 1) aligned = false;
+            qHalf[i] += m * q.half[j];
+            pHalf[j] += m * p.half[i];
+        }
+    }
+    const btVector3 qInP = (qOrigin - pOrigin) * p.basis, pInQ = (pOrigin - qOrigin) * q.basis;
+    lower = std::max(BoxGap(p.half, qInP - qHalf, qInP + qHalf), BoxGap(q.half, pInQ - pHalf, pInQ + pHalf));
+    if (aligned)
+        upper = lower;
+    else if (BoxGap(p.half, qInP, qInP) == 0 || BoxGap(q.half, pInQ, pInQ) == 0)
+        upper = 0;
+    else
+        upper = BT_LARGE_FLOAT;
+}
+
+// How far either side of the threshold an answer is left to Bullet.
+btScalar Band(const Core& a, const Core& b, const btVector3& oa, const btVector3& ob) {
+    const btScalar place = std::max(
+        {btFabs(oa.x()), btFabs(oa.y()), btFabs(oa.z()), btFabs(ob.x()), btFabs(ob.y()), btFabs(ob.z())});
+    return kBandLeast + kBandPlace * place +
+           kBandShare * (a.size + b.size + a.margin + b.margin + (ob - oa).length());
+}
+
+// Touching or apart for certain, or unsure; the shapes as the contact test takes them.
+Verdict DirectVerdict(const btConvexShape& sa, const btTransform& ta, const btConvexShape& sb,
+                      const btTransform& tb) {
+    const Core a = CoreOf(sa, ta), b = CoreOf(sb, tb);
+    if (a.kind == Core::Kind::Other || b.kind == Core::Kind::Other) return Verdict::Unsure;
+    btScalar lower, upper;
+    if (a.kind == Core::Kind::Segment && b.kind == Core::Kind::Segment) {
+        lower = upper = SegmentDistance(a.a, a.b, b.a, b.b);
+    } else if (a.kind == Core::Kind::Box && b.kind == Core::Kind::Box) {
+        BoxBoxDistance(a, ta.getOrigin(), b, tb.getOrigin(), lower, upper);
+    } else if (a.kind == Core::Kind::Box) {
+        SegmentBoxDistance(b, a, ta.getOrigin(), lower, upper);
+    } else {
+        SegmentBoxDistance(a, b, tb.getOrigin(), lower, upper);
+    }
+    const btScalar threshold = sa.getMargin() + sb.getMargin() + kContactSlop;
+    const btScalar band = Band(a, b, ta.getOrigin(), tb.getOrigin());
+    if (lower > threshold + band) return Verdict::Apart;
+    if (upper < threshold - band - kGjkOverstates) return Verdict::Touching;
+    return Verdict::Unsure;
+}
+
+// Whether a sphere moved in a straight line, unturned, stays clearly clear of a shape all the way:
+// the path of its centre, a segment, keeps further from the other core than the margins, the band
+// and what Bullet's sweep allows itself. False when unsure, or for other moving shapes.
+bool SweepClearlyMisses(const btConvexShape& mover, const btTransform& from, const btTransform& to,
+                        const btConvexShape& other, const btTransform& at) {
+    if (mover.getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
+    const Core o = CoreOf(other, at);
+    if (o.kind == Core::Kind::Other) return false;
+    Core path;
+    path.kind = Core::Kind::Segment;
+    path.a = from.getOrigin();
+    path.b = to.getOrigin();
+    path.margin = mover.getMargin();
+    path.size = (path.b - path.a).length();
+    btScalar lower, upper;
+    if (o.kind == Core::Kind::Segment)
+        lower = SegmentDistance(path.a, path.b, o.a, o.b);
+    else
+        SegmentBoxDistance(path, o, at.getOrigin(), lower, upper);
+    const btScalar threshold = mover.getMargin() + other.getMargin() + kContactSlop;
+    return lower > threshold + Band(path, o, path.a, at.getOrigin()) + Band(path, o, path.b, at.getOrigin()) +
+                       kGjkOverstates;
+}
+
 }  // namespace
 
 // What the world keeps for one collider: its Bullet object and shape, and what the step needs.
@@ -331,6 +531,17 @@ public:
         center = r->position;
         rotation = r->rotation;
         return true;
+    }
+
+    bool CollidersTouch(const Collider& a, const Collider& b) {
+        ColliderRecord* ra = a.record_;
+        ColliderRecord* rb = b.record_;
+        if (!ra || !rb || !ra->active || !rb->active || ra == rb) return false;
+        Pose(*ra);
+        Pose(*rb);
+        if (!ra->valid || !rb->valid) return false;
+        return Touching(ra->object, ra->object.getWorldTransform(), rb->object,
+                        rb->object.getWorldTransform());
     }
 
     void FilterChanged() { ++filterGeneration_; }
@@ -817,8 +1028,21 @@ private:
         return Touching(a, a.getWorldTransform(), b, b.getWorldTransform());
     }
 
-    // One GJK distance query: a yes or no needs no penetration depth, which costs far more.
+    // Answered directly when the shapes allow it and lie clearly apart or clearly touching; GJK
+    // otherwise.
     bool Touching(btCollisionObject& a, const btTransform& ta, btCollisionObject& b, const btTransform& tb) {
+        auto* sa = static_cast<const btConvexShape*>(a.getCollisionShape());
+        auto* sb = static_cast<const btConvexShape*>(b.getCollisionShape());
+        if (Physics::directContactAnswers) {
+            const Verdict v = DirectVerdict(*sa, ta, *sb, tb);
+            if (v != Verdict::Unsure) return v == Verdict::Touching;
+        }
+        return TouchingByGjk(a, ta, b, tb);
+    }
+
+    // One GJK distance query: a yes or no needs no penetration depth, which costs far more.
+    bool TouchingByGjk(btCollisionObject& a, const btTransform& ta, btCollisionObject& b,
+                       const btTransform& tb) {
         auto* sa = static_cast<const btConvexShape*>(a.getCollisionShape());
         auto* sb = static_cast<const btConvexShape*>(b.getCollisionShape());
         btVector3 guess = tb.getOrigin() - ta.getOrigin();
@@ -849,6 +1073,9 @@ private:
         if (BoxesMeet(mover, other, Bt(from - mover.position)) &&
             Touching(mover.object, begin, other.object, other.object.getWorldTransform()))
             return true;
+        if (Physics::directContactAnswers &&
+            SweepClearlyMisses(*mover.shape, begin, end, *other.shape, other.object.getWorldTransform()))
+            return false;
         SweepCallback cb;
         btCollisionWorld::objectQuerySingle(mover.shape, begin, end, &other.object, other.shape,
                                             other.object.getWorldTransform(), cb, 0);
@@ -947,6 +1174,7 @@ void Physics::ResetSettings() {
     gravity = Vector3(0, -9.81f, 0);
     queriesHitTriggers = true;
     maxSweepDistance = 8;
+    directContactAnswers = true;
     PhysicsWorld::Get().FilterChanged();
 }
 
@@ -1026,6 +1254,10 @@ void Physics::Simulate(float dt) {
 
 int Physics::ActiveColliderCount() {
     return PhysicsWorld::Get().ActiveCount();
+}
+
+bool Physics::CollidersTouch(const Collider& a, const Collider& b) {
+    return PhysicsWorld::Get().CollidersTouch(a, b);
 }
 
 bool Physics::ColliderPose(const Collider& c, Vector3& center, Quaternion& rotation) {

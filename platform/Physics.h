@@ -55,6 +55,10 @@ public:
     static inline bool queriesHitTriggers = true;
     // A body that moves further than this in one step was put there, not moved: it is not swept.
     static inline float maxSweepDistance = 8;
+    // Spheres, capsules and boxes clearly touching or clearly apart (or a sphere's sweep clearly
+    // missing) are answered by plain geometry instead of Bullet's GJK and sweeps; near the boundary
+    // Bullet answers, so the answers are the same either way (off: Bullet alone, for comparison).
+    static inline bool directContactAnswers = true;
 
     // Adds the physics step to the engine's frame (idempotent).
     static void Install();
@@ -89,6 +93,9 @@ public:
     // The world centre and rotation the step and the queries go by for a collider, as its
     // transforms stand now; false for one that takes no part or whose pose is not a number.
     static bool ColliderPose(const Collider& c, Vector3& center, Quaternion& rotation);
+    // Whether two colliders taking part touch as their transforms stand now, by the test the step
+    // makes of a pair (false for one that takes no part).
+    static bool CollidersTouch(const Collider& a, const Collider& b);
 
 private:
     friend class Collider;

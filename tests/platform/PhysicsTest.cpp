@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -502,6 +503,179 @@ TEST_F(PhysicsTest, BadValuesAreSurvived) {
 
 namespace lanehop {
 namespace {
+
+// The contact test answers simple shape pairs directly, away from the boundary, and asks GJK near
+// it: over random poses, poses just either side of touching, and poses far from the origin, the
+// answer must be GJK's every time.
+TEST_F(PhysicsTest, DirectContactAnswersAreGjksAnswers) {
+    std::mt19937 rng(20261223);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto direction = [&] {
+        Vector3 d;
+        do {
+            d = Vector3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+        } while (glm::length(d) < 0.1f || glm::length(d) > 1);
+        return glm::normalize(d);
+    };
+    auto turn = [&](int style) {
+        switch (style) {
+            case 0:
+                return QuaternionIdentity();
+            case 1: {  // a quarter or half turn about an axis: boxes line up
+                Vector3 axis(0);
+                axis[int(rng() % 3)] = 1;
+                return glm::angleAxis(glm::radians(90.0f * float(1 + rng() % 3)), axis);
+            }
+            case 2:  // about the vertical only, as the game turns its figures
+                return glm::angleAxis(uniform(-3.2f, 3.2f), Vector3(0, 1, 0));
+            case 3:  // all but lined up
+                return glm::angleAxis(uniform(-1e-3f, 1e-3f), direction());
+            default:
+                return glm::angleAxis(uniform(-3.2f, 3.2f), direction());
+        }
+    };
+    auto makeShape = [&](GameObject& go, Shape shape) -> Collider& {
+        if (shape == Shape::Sphere) {
+            auto& c = go.AddComponent<SphereCollider>();
+            c.radius = uniform(0.05f, 1.5f);
+            return c;
+        }
+        if (shape == Shape::Box) {
+            auto& c = go.AddComponent<BoxCollider>();
+            c.size = Vector3(uniform(0.02f, 3), uniform(0.02f, 3), uniform(0.02f, 3));
+            return c;
+        }
+        auto& c = go.AddComponent<CapsuleCollider>();
+        c.radius = uniform(0.05f, 0.8f);
+        c.height = uniform(0, 4);  // shorter than its caps: a sphere
+        c.direction = int(rng() % 3);
+        return c;
+    };
+    struct Mismatch {
+        std::string what;
+        bool direct, gjk;
+    };
+    std::vector<Mismatch> mismatches;
+    int touching = 0, apart = 0;
+    const Shape shapes[] = {Shape::Sphere, Shape::Box, Shape::Capsule};
+    for (Shape sa : shapes) {
+        for (Shape sb : shapes) {
+            const std::string pair = std::string(Name(sa)) + " vs " + Name(sb);
+            for (int round = 0; round < 200; ++round) {
+                Fresh();
+                GameObject& ga = Engine::Get().CreateObject("a");
+                GameObject& gb = Engine::Get().CreateObject("b");
+                Collider& a = makeShape(ga, sa);
+                Collider& b = makeShape(gb, sb);
+                const Vector3 place = round % 4 == 0
+                                          ? Vector3(uniform(-50, 50), 3, uniform(200, 900))
+                                          : Vector3(uniform(-3, 3), uniform(-3, 3), uniform(-3, 3));
+                ga.transform().SetLocalPosition(place);
+                ga.transform().SetLocalRotation(turn(round % 5));
+                gb.transform().SetLocalRotation(turn((round / 5) % 5));
+                const Vector3 dir = direction();
+                auto check = [&](float along, const std::string& how) {
+                    gb.transform().SetLocalPosition(place + dir * along);
+                    const bool direct = Physics::CollidersTouch(a, b);
+                    Physics::directContactAnswers = false;
+                    const bool gjk = Physics::CollidersTouch(a, b);
+                    Physics::directContactAnswers = true;
+                    (gjk ? touching : apart)++;
+                    if (direct != gjk)
+                        mismatches.push_back({pair + ", round " + std::to_string(round) + ", " + how +
+                                                  " at " + std::to_string(along),
+                                              direct, gjk});
+                    return gjk;
+                };
+                // Anywhere from overlapping to well apart.
+                for (int i = 0; i < 6; ++i)
+                    check(uniform(0, 8), "spread");
+                // The boundary along dir, found by GJK alone, then poses just either side of it.
+                float in = 0, out = 12;
+                if (!check(in, "centred") || check(out, "far")) continue;
+                for (int i = 0; i < 40; ++i) {
+                    const float mid = 0.5f * (in + out);
+                    gb.transform().SetLocalPosition(place + dir * mid);
+                    Physics::directContactAnswers = false;
+                    (Physics::CollidersTouch(a, b) ? in : out) = mid;
+                    Physics::directContactAnswers = true;
+                }
+                for (float offset : {1e-6f, 1e-5f, 1e-4f, 3e-4f, 1e-3f, 3e-3f, 1e-2f, 3e-2f, 0.1f}) {
+                    check(in - offset, "inside the boundary by " + std::to_string(offset));
+                    check(out + offset, "outside the boundary by " + std::to_string(offset));
+                }
+            }
+        }
+    }
+    EXPECT_GT(touching, 1000);
+    EXPECT_GT(apart, 1000);
+    for (const Mismatch& m : mismatches)
+        ADD_FAILURE() << m.what << ": directly " << (m.direct ? "touching" : "apart") << ", GJK "
+                      << (m.gjk ? "touching" : "apart");
+}
+
+// A fast shot's sweep is skipped when its path clearly misses; near misses and hits go to Bullet.
+// Shots fired past every shape at every offset must hit exactly what they hit with Bullet alone.
+TEST_F(PhysicsTest, DirectSweepAnswersAreBulletsAnswers) {
+    struct Case {
+        Shape shape;
+        float scale;
+        Quaternion turn;
+        float radius;
+        Vector3 velocity, start;
+    };
+    std::mt19937 rng(7);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<std::vector<Case>> batches(12);
+    for (auto& batch : batches) {
+        for (int i = 0; i < 25; ++i) {
+            Case c;
+            c.shape = Shape(rng() % 3);
+            c.scale = uniform(0.3f, 2.5f);
+            c.turn =
+                glm::angleAxis(uniform(-3.2f, 3.2f),
+                               glm::normalize(Vector3(uniform(-1, 1), uniform(-1, 1), uniform(0.1f, 1))));
+            if (i % 3 == 0) c.turn = QuaternionIdentity();
+            c.radius = uniform(0.05f, 0.3f);
+            const Vector3 dir = glm::normalize(Vector3(uniform(-0.4f, 0.4f), uniform(-0.4f, 0.4f), 1));
+            Vector3 side = glm::normalize(glm::cross(dir, Vector3(uniform(-1, 1), 1, uniform(-1, 1))));
+            c.velocity = dir * uniform(60, 300);  // 1.2 to 6 units a step
+            c.start = -dir * 12.0f + side * uniform(0, 2.5f) * c.scale;
+            batch.push_back(c);
+        }
+    }
+    auto play = [&](bool direct) {
+        std::vector<size_t> hits;
+        for (const auto& batch : batches) {
+            Fresh();
+            Physics::directContactAnswers = direct;
+            std::vector<GameObject*> targets;
+            for (size_t i = 0; i < batch.size(); ++i) {
+                const Case& c = batch[i];
+                const Vector3 at(400.0f * float(i % 5), 400.0f * float(i / 5), 30);
+                GameObject& target = Make("target", c.shape, true, Body::None, at, c.scale);
+                target.transform().SetLocalRotation(c.turn);
+                GameObject& shot = Make("shot", Shape::Sphere, false, Body::Dynamic, at + c.start);
+                shot.GetComponent<SphereCollider>()->radius = c.radius;
+                shot.GetComponent<Rigidbody>()->velocity = c.velocity;
+                targets.push_back(&target);
+            }
+            Step(25);
+            for (GameObject* t : targets)
+                hits.push_back(Log(*t).entered.size());
+        }
+        return hits;
+    };
+    const std::vector<size_t> direct = play(true), bullet = play(false);
+    ASSERT_EQ(direct.size(), bullet.size());
+    size_t hit = 0;
+    for (size_t i = 0; i < direct.size(); ++i) {
+        EXPECT_EQ(direct[i], bullet[i]) << "shot " << i << ", at " << Name(batches[i / 25][i % 25].shape);
+        hit += bullet[i] > 0;
+    }
+    EXPECT_GT(hit, direct.size() / 5) << "the shots hit something";
+    EXPECT_LT(hit, direct.size() * 4 / 5) << "the shots miss something";
+}
 
 // A collider is found where its transforms put it whichever way they changed between two queries:
 // a field written straight, a parent moved, a centre or size changed, a new parent.
