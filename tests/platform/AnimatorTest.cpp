@@ -345,13 +345,15 @@ TEST_F(AnimatorTest, QuickAdvanceGoesAsTheWholeWay) {
         {"look-at pass on", [](GameObject&, Animator& a) { a.ikPass = true; }},
         {"dead, which stops at its end", [](GameObject&, Animator& a) { a.SetTrigger("dead"); }, 12},
         {"played from the start", [](GameObject&, Animator& a) { a.Play("Idle"); }},
-        {"an event added to the state playing",
-         [](GameObject&, Animator& a) {
+        {"an event added to the state playing, and one to hear it",
+         [](GameObject& go, Animator& a) {
+             go.AddComponent<EventCount>();
              AnimatorState idle{"Idle", 0.3f, true};
              idle.events.push_back(AnimationEvent::At(0.1f, "Count", 3));
              a.AddState(std::move(idle));
          }},
         {"walk once more", [](GameObject&, Animator& a) { a.SetBool("walk", true); }},
+        {"back, with the event", [](GameObject&, Animator& a) { a.SetBool("walk", false); }, 12},
     };
     auto play = [&](bool quick) {
         Animator::SetQuickAdvance(quick);
@@ -411,8 +413,9 @@ TEST_F(AnimatorTest, QuickAdvanceGoesAsTheWholeWay) {
     ASSERT_EQ(quick.size(), whole.size());
     for (std::size_t i = 0; i < whole.size(); ++i)
         EXPECT_EQ(quick[i], whole[i]) << "frame " << i;
-    // The steps did what they say: events fired, the callback was called and then no more.
-    EXPECT_NE(whole.back().find("Walk"), std::string::npos) << whole.back();
+    // The steps did what they say: the last ones heard the event added, in the state it was added to.
+    EXPECT_NE(whole.back().find("Idle"), std::string::npos) << whole.back();
+    EXPECT_NE(whole.back().find("events 6,"), std::string::npos) << whole.back();
 }
 
 TEST_F(AnimatorTest, FromAnyStateDoesNotReenterItselfEveryFrame) {
