@@ -469,7 +469,7 @@ bool Animator::StepQuickly(double remaining) {
     return true;
 }
 
-void Animator::StepStates(double remaining) {
+[[gnu::noinline]] void Animator::StepStates(double remaining) {
     int hops = 0;
     while (true) {
         if (hops < kMaxTransitionsPerFrame && TakeConditionTransition()) {
@@ -512,6 +512,8 @@ void Animator::StepStates(double remaining) {
     }
 }
 
+// The frame's pass, most of it spent on states that only run on, on objects with no look-at: those
+// take the few tests here; the rest of the work is called out of line.
 void Animator::Advance(float dt) {
     const double remaining = dt > 0 && speed > 0 ? double(dt) * double(speed) : 0.0;
     if (!StepQuickly(remaining)) {
@@ -522,29 +524,31 @@ void Animator::Advance(float dt) {
     }
     if (!isActiveAndEnabled()) return;
     if (!states_[size_t(current_)].curves.empty()) PoseRig();
-    if (ikPass) LookAtPass();
+    if (!ikPass) return;
+    const auto& cs = gameObject().components();
+    const NoLookAt& n = noLookAt_;
+    if (!(quickAdvance_ && n.known && n.data == cs.data() && n.count == cs.size() &&
+          cs.back()->order_ == n.lastOrder))
+        LookAtPass();
+    if (!(lookAt_.weight <= 0)) ApplyLookAt();
 }
 
-void Animator::LookAtPass() {
+// A component whose look-at callback was never found empty is called (when it is enabled); once
+// every one of them is known empty, the list need not be walked while it stays the same.
+[[gnu::noinline]] void Animator::LookAtPass() {
     const auto& cs = gameObject().components();
-    NoLookAt& n = noLookAt_;
-    if (!(quickAdvance_ && n.known && n.data == cs.data() && n.count == cs.size() && !cs.empty() &&
-          cs.back()->order_ == n.lastOrder)) {
-        // A component whose callback was never found empty is called (when it is enabled); once
-        // every one of them is known empty, the list need not be walked while it stays the same.
-        bool none = true;
-        for (size_t i = 0; i < cs.size(); ++i) {
-            if (!(cs[i]->idle_ & kIdleIK) && cs[i]->isActiveAndEnabled()) cs[i]->OnAnimatorIK(0);
-            none = none && (cs[i]->idle_ & kIdleIK);
-        }
-        n.known = none && !cs.empty();
-        if (n.known) {
-            n.data = cs.data();
-            n.count = cs.size();
-            n.lastOrder = cs.back()->order_;
-        }
+    bool none = true;
+    for (size_t i = 0; i < cs.size(); ++i) {
+        if (!(cs[i]->idle_ & kIdleIK) && cs[i]->isActiveAndEnabled()) cs[i]->OnAnimatorIK(0);
+        none = none && (cs[i]->idle_ & kIdleIK);
     }
-    ApplyLookAt();
+    NoLookAt& n = noLookAt_;
+    n.known = none && !cs.empty();
+    if (n.known) {
+        n.data = cs.data();
+        n.count = cs.size();
+        n.lastOrder = cs.back()->order_;
+    }
 }
 
 // ---------------------------------------------------------------- the rig
@@ -557,7 +561,7 @@ Rig* Animator::FindRig() {
     return rig;
 }
 
-void Animator::PoseRig() {
+[[gnu::noinline]] void Animator::PoseRig() {
     if (current_ < 0) return;
     const AnimatorState& s = states_[size_t(current_)];
     if (s.curves.empty()) return;
@@ -584,7 +588,7 @@ void Animator::PoseRig() {
         rig->ApplyCurve(s.curves[i], t, joints[i]);
 }
 
-void Animator::ApplyLookAt() {
+[[gnu::noinline]] void Animator::ApplyLookAt() {
     if (lookAt_.weight <= 0) return;
     Rig* rig = FindRig();
     if (!rig) return;
