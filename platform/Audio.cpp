@@ -27,8 +27,8 @@ namespace {
 // what was last handed over for it: fields that stay as they were are not written again.
 struct SourceEntry {
     AudioSource* source;
-    audiomix::SourceParams sent;
-    std::uint64_t sentAt = 0;  // the count of starts when sent; 0: never
+    audiomix::SourceParams sentFrom;  // the source's own fields, as they were when last sent
+    std::uint64_t sentAt = 0;         // the count of starts when sent; 0: never
 };
 std::vector<SourceEntry>& Sources() {
     static std::vector<SourceEntry> list;
@@ -37,7 +37,12 @@ std::vector<SourceEntry>& Sources() {
 // A voice started writes its source's fields itself: what each source last sent is no longer known.
 std::uint64_t g_starts = 1;
 
-bool SameParams(const audiomix::SourceParams& a, const audiomix::SourceParams& b) {
+// The fields the mixer's parameters are made from, unclamped.
+audiomix::SourceParams FieldsOf(const AudioSource& a) {
+    return {a.volume, a.pitch, a.loop, a.mute, a.outputAudioMixerGroup};
+}
+
+bool SameFields(const audiomix::SourceParams& a, const audiomix::SourceParams& b) {
     return std::bit_cast<std::uint32_t>(a.volume) == std::bit_cast<std::uint32_t>(b.volume) &&
            std::bit_cast<std::uint32_t>(a.pitch) == std::bit_cast<std::uint32_t>(b.pitch) &&
            a.loop == b.loop && a.mute == b.mute && a.group == b.group;
@@ -599,14 +604,14 @@ void AudioPieces::FollowLocked(State& s, std::vector<std::pair<ClipRef, int>>& a
 
 namespace {
 
-// Under the mixer's lock: the sources' fields as they are now. A field is read by the mixer only
-// from the table, so one that did not change since it was written need not be written again.
+// Under the mixer's lock: the sources' fields as they are now. The mixer reads them only from its
+// table, so a source whose fields are, to the bit, those it last sent them from need not send again.
 void SyncSourcesLocked(State& s) {
     for (SourceEntry& e : Sources()) {
-        const audiomix::SourceParams p = ParamsOf(*e.source);
-        if (e.sentAt == g_starts && SameParams(p, e.sent)) continue;
-        s.sources[e.source->mixerId()] = p;
-        e.sent = p;
+        const audiomix::SourceParams fields = FieldsOf(*e.source);
+        if (e.sentAt == g_starts && SameFields(fields, e.sentFrom)) continue;
+        s.sources[e.source->mixerId()] = ParamsOf(*e.source);
+        e.sentFrom = fields;
         e.sentAt = g_starts;
     }
     UpdateAudibleLocked(s);

@@ -253,6 +253,9 @@ TEST_F(AudioTest, SourceFieldsReachTheMixerAsTheyAreAtEachHandOver) {
              a.volume = 1;
          },
          0.2f},
+        {"a past full", [&] { a.volume = 3; }, 0.2f},
+        {"a not a number", [&] { a.volume = std::numeric_limits<float>::quiet_NaN(); }, 0},
+        {"a back at half", [&] { a.volume = 0.5f; }, 0.1f},
     };
     for (const Step& step : steps) {
         step.act();
