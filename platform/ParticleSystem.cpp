@@ -216,6 +216,12 @@ V4 Load(const float* p) {
 V4 Same(float v) {
     return V4{v, v, v, v};  // not 0 + v, which makes -0 into +0
 }
+// Whether any of four lanes is set, by folding them together.
+bool AnyOf(I4 m) {
+    m |= __builtin_shuffle(m, I4{2, 3, 0, 1});
+    m |= __builtin_shuffle(m, I4{1, 0, 3, 2});
+    return m[0] != 0;
+}
 void Store(float* p, const V4& v) {
     std::memcpy(p, &v, sizeof v);
 }
@@ -235,7 +241,7 @@ void ParticleSystem::Drop(std::size_t i) {
 // dropped, the last one alive taking its place and aged in it. Four side by side make the very
 // sums one alone makes (no fused multiply-add on this target), lane by lane; four of which one
 // dies are taken one by one, as are the last few.
-void ParticleSystem::Age(float dt, const Vector3& fall, const Vector3& carried) {
+void ParticleSystem::Age(float dt, Vector3 fall, Vector3 carried) {
     float* const x = lanes_[kX].data();
     float* const y = lanes_[kY].data();
     float* const z = lanes_[kZ].data();
@@ -247,28 +253,26 @@ void ParticleSystem::Age(float dt, const Vector3& fall, const Vector3& carried) 
     const V4 dt4 = Same(dt);
     const V4 fx = Same(fall.x), fy = Same(fall.y), fz = Same(fall.z);
     const V4 cx = Same(carried.x), cy = Same(carried.y), cz = Same(carried.z);
-    std::size_t i = 0;
-    while (i < count_) {
-        if (i + 4 <= count_) {
+    std::size_t n = count_, i = 0;
+    for (;;) {
+        for (; i + 4 <= n; i += 4) {
             const V4 a = Load(age + i) + dt4;
-            const I4 dead = a >= Load(life + i);
-            if (!(dead[0] | dead[1] | dead[2] | dead[3])) {
-                Store(age + i, a);
-                const V4 nvx = Load(vx + i) + fx, nvy = Load(vy + i) + fy, nvz = Load(vz + i) + fz;
-                Store(vx + i, nvx);
-                Store(vy + i, nvy);
-                Store(vz + i, nvz);
-                Store(x + i, Load(x + i) + (nvx * dt4 + cx));
-                Store(y + i, Load(y + i) + (nvy * dt4 + cy));
-                Store(z + i, Load(z + i) + (nvz * dt4 + cz));
-                i += 4;
-                continue;
-            }
+            if (AnyOf(a >= Load(life + i))) break;
+            Store(age + i, a);
+            const V4 nvx = Load(vx + i) + fx, nvy = Load(vy + i) + fy, nvz = Load(vz + i) + fz;
+            Store(vx + i, nvx);
+            Store(vy + i, nvy);
+            Store(vz + i, nvz);
+            Store(x + i, Load(x + i) + (nvx * dt4 + cx));
+            Store(y + i, Load(y + i) + (nvy * dt4 + cy));
+            Store(z + i, Load(z + i) + (nvz * dt4 + cz));
         }
+        if (i >= n) break;
         // One alone, as the four above make it.
         const float a = age[i] + dt;
         if (a >= life[i]) {
-            Drop(i);
+            Drop(i);  // the arrays only shrink: where they are stays
+            n = count_;
             continue;
         }
         age[i] = a;

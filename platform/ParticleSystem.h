@@ -98,8 +98,8 @@ private:
     float Pick(float lo, float hi) const;
     void Spawn(int count);
     void Reserve(std::size_t n);
-    void Drop(std::size_t i);  // the last one alive takes the place of particle i
-    void Age(float dt, const Vector3& fall, const Vector3& carried);
+    void Drop(std::size_t i);                           // the last one alive takes the place of particle i
+    void Age(float dt, Vector3 fall, Vector3 carried);  // by value: the arrays it writes are no alias
     // The living, a field to an array, so a step moves four side by side: position, velocity, age
     // and life; what only a reader needs (start size and colour) apart.
     enum Lane { kX, kY, kZ, kVx, kVy, kVz, kAge, kLife, kLanes };
