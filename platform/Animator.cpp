@@ -389,7 +389,7 @@ const std::vector<int>& Animator::FromCurrent() const {
                                                                       : kNoTransitions;
 }
 
-bool Animator::KnownSettled() const {
+inline bool Animator::KnownSettled() const {
     return settledShortcut_ && settled_ && settledValues_ == values_ && settledEntries_ == entries_ &&
            settledAuthoring_ == authoring_ && !dirty_;
 }
@@ -453,7 +453,7 @@ bool Animator::FireEvents(double from, double to, bool includeFrom, bool include
     return true;
 }
 
-bool Animator::StepQuickly(double remaining) {
+[[gnu::always_inline]] inline bool Animator::StepQuickly(double remaining) {
     if (!quickAdvance_ || current_ < 0 || !KnownSettled()) return false;
     const std::size_t k = std::size_t(current_);
     if (k >= exitFrom_.size() || exitFrom_[k]) return false;

@@ -151,7 +151,14 @@ void ParticleSystem::Spawn(int count) {
     Transform& t = transform();
     Vector3 origin = t.position();
     Quaternion rot = t.rotation();
+    if (count <= 0) return;
     float cosMax = std::cos(glm::radians(std::clamp(coneAngle, 0.0f, 180.0f)));
+    // Room for all of them at once, each then written in its place.
+    const std::size_t first = count_;
+    count_ += std::size_t(count);
+    for (auto& lane : lanes_)
+        lane.resize(count_);
+    looks_.resize(count_);
     for (int i = 0; i < count; ++i) {
         // A direction spread evenly over the cone around forward (z).
         float cz = Random::Range(cosMax, 1.0f);
@@ -163,19 +170,18 @@ void ParticleSystem::Spawn(int count) {
         const Vector3 velocity = dir * Pick(startSpeed, startSpeedMax);
         const float lifetime = std::max(1e-4f, Pick(startLifetime, startLifetimeMax));
         const float size = Pick(startSize, startSizeMax);
-        for (auto [lane, v] : {std::pair{kX, position.x},
-                               {kY, position.y},
-                               {kZ, position.z},
-                               {kVx, velocity.x},
-                               {kVy, velocity.y},
-                               {kVz, velocity.z},
-                               {kAge, 0.0f},
-                               {kLife, lifetime}})
-            lanes_[lane].push_back(v);
-        looks_.push_back({size, startColor});
-        ++count_;
+        const std::size_t k = first + std::size_t(i);
+        lanes_[kX][k] = position.x;
+        lanes_[kY][k] = position.y;
+        lanes_[kZ][k] = position.z;
+        lanes_[kVx][k] = velocity.x;
+        lanes_[kVy][k] = velocity.y;
+        lanes_[kVz][k] = velocity.z;
+        lanes_[kAge][k] = 0;
+        lanes_[kLife][k] = lifetime;
+        looks_[k] = {size, startColor};
     }
-    if (count > 0) shown_ = false;
+    shown_ = false;
 }
 
 const std::vector<Particle>& ParticleSystem::particles() const {
