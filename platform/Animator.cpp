@@ -95,6 +95,7 @@ Animator& Animator::operator=(const Animator& o) {
     }
     ++values_;  // the values and the state come back from o: nothing is known settled
     settled_ = false;
+    noLookAt_ = NoLookAt{};  // nor who on the object has a look-at
     defaultState_ = o.defaultState_;
     current_ = o.current_;
     time_ = o.time_;
