@@ -83,6 +83,7 @@ Animator& Animator::operator=(const Animator& o) {
         fromState_ = o.fromState_;
         parameters_ = o.parameters_;
         curveJoints_ = o.curveJoints_;
+        exitFrom_ = o.exitFrom_;
         dirty_ = o.dirty_;
         rigVersion_ = o.rigVersion_;
         rig_ = o.rig_;
@@ -94,6 +95,7 @@ Animator& Animator::operator=(const Animator& o) {
     }
     ++values_;  // the values and the state come back from o: nothing is known settled
     settled_ = false;
+    noLookAt_ = NoLookAt{};  // nor who on the object has a look-at
     defaultState_ = o.defaultState_;
     current_ = o.current_;
     time_ = o.time_;
@@ -219,12 +221,15 @@ void Animator::Compile() {
     }
     fromAny_.clear();
     fromState_.assign(states_.size(), {});
+    exitFrom_.assign(states_.size(), 0);
     for (std::size_t i = 0; i < compiled_.size(); ++i) {
         const int from = compiled_[i].from;
-        if (from < 0)
+        if (from < 0) {
             fromAny_.push_back(int(i));
-        else
+        } else {
             fromState_[std::size_t(from)].push_back(int(i));
+            if (transitions_[i].hasExitTime) exitFrom_[std::size_t(from)] = 1;
+        }
     }
     curveJoints_.assign(states_.size(), {});
     rigVersion_ = -1;  // joint indices resolved again
@@ -385,10 +390,13 @@ const std::vector<int>& Animator::FromCurrent() const {
                                                                       : kNoTransitions;
 }
 
+inline bool Animator::KnownSettled() const {
+    return settledShortcut_ && settled_ && settledValues_ == values_ && settledEntries_ == entries_ &&
+           settledAuthoring_ == authoring_ && !dirty_;
+}
+
 bool Animator::TakeConditionTransition() {
-    if (settledShortcut_ && settled_ && settledValues_ == values_ && settledEntries_ == entries_ &&
-        settledAuthoring_ == authoring_ && !dirty_)
-        return false;
+    if (KnownSettled()) return false;
     // From any state first, then from the current one, each in the order authored.
     for (int i : fromAny_) {
         const Compiled& c = compiled_[size_t(i)];
@@ -446,11 +454,23 @@ bool Animator::FireEvents(double from, double to, bool includeFrom, bool include
     return true;
 }
 
-void Animator::Advance(float dt) {
-    if (dirty_) Compile();
-    if (states_.empty()) return;
-    if (current_ < 0) Enter(defaultState_);
-    double remaining = dt > 0 && speed > 0 ? double(dt) * double(speed) : 0.0;
+[[gnu::always_inline]] inline bool Animator::StepQuickly(double remaining) {
+    if (!quickAdvance_ || current_ < 0 || !KnownSettled()) return false;
+    const std::size_t k = std::size_t(current_);
+    if (k >= exitFrom_.size() || exitFrom_[k]) return false;
+    const AnimatorState& s = states_[k];
+    if (!s.events.empty()) return false;
+    // What the whole way does when nothing is taken and nothing fires, in the same arithmetic.
+    const double rate = s.speed;
+    const double a = time_;
+    double b = a + remaining * rate;
+    if (!s.loop) b = std::min(b, double(s.length));
+    if (b > a) firedAtTime_ = !s.loop && b >= s.length && a < s.length;
+    time_ = b;
+    return true;
+}
+
+[[gnu::noinline]] void Animator::StepStates(double remaining) {
     int hops = 0;
     while (true) {
         if (hops < kMaxTransitionsPerFrame && TakeConditionTransition()) {
@@ -491,13 +511,44 @@ void Animator::Advance(float dt) {
         time_ = b;
         break;
     }
+}
+
+// The frame's pass, most of it spent on states that only run on, on objects with no look-at: those
+// take the few tests here; the rest of the work is called out of line.
+void Animator::Advance(float dt) {
+    const double remaining = dt > 0 && speed > 0 ? double(dt) * double(speed) : 0.0;
+    if (!StepQuickly(remaining)) {
+        if (dirty_) Compile();
+        if (states_.empty()) return;
+        if (current_ < 0) Enter(defaultState_);
+        StepStates(remaining);
+    }
     if (!isActiveAndEnabled()) return;
-    PoseRig();
-    if (ikPass) {
-        auto& cs = gameObject().components();
-        for (size_t i = 0; i < cs.size(); ++i)
-            if (!(cs[i]->idle_ & kIdleIK) && cs[i]->isActiveAndEnabled()) cs[i]->OnAnimatorIK(0);
-        ApplyLookAt();
+    if (!states_[size_t(current_)].curves.empty()) PoseRig();
+    if (!ikPass) return;
+    const auto& cs = gameObject().components();
+    const NoLookAt& n = noLookAt_;
+    if (!(quickAdvance_ && n.known && n.data == cs.data() && n.count == cs.size() &&
+          cs.back()->order_ == n.lastOrder))
+        LookAtPass();
+    if (!(lookAt_.weight <= 0)) ApplyLookAt();
+}
+
+// A component whose look-at callback was never found empty is called (when it is enabled); once
+// every one of them is known empty, the list need not be walked while it stays the same.
+[[gnu::noinline]] void Animator::LookAtPass() {
+    const auto& cs = gameObject().components();
+    bool none = true;
+    for (size_t i = 0; i < cs.size(); ++i) {
+        if (!(cs[i]->idle_ & kIdleIK) && cs[i]->isActiveAndEnabled()) cs[i]->OnAnimatorIK(0);
+        none = none && (cs[i]->idle_ & kIdleIK);
+    }
+    NoLookAt& n = noLookAt_;
+    n.known = none && !cs.empty();
+    if (n.known) {
+        n.data = cs.data();
+        n.count = cs.size();
+        n.lastOrder = cs.back()->order_;
     }
 }
 
@@ -511,12 +562,18 @@ Rig* Animator::FindRig() {
     return rig;
 }
 
-void Animator::PoseRig() {
+[[gnu::noinline]] void Animator::PoseRig() {
     if (current_ < 0) return;
     const AnimatorState& s = states_[size_t(current_)];
     if (s.curves.empty()) return;
     Rig* rig = FindRig();
     if (!rig) return;
+    if (curveJoints_.size() != states_.size()) {
+        // States were added since the controller was compiled (an event may add one): their
+        // joints are looked up afresh, never read past the end.
+        curveJoints_.assign(states_.size(), {});
+        rigVersion_ = -1;
+    }
     if (rigVersion_ != rig->version()) {
         for (size_t si = 0; si < states_.size(); ++si) {
             auto& joints = curveJoints_[si];
@@ -532,7 +589,7 @@ void Animator::PoseRig() {
         rig->ApplyCurve(s.curves[i], t, joints[i]);
 }
 
-void Animator::ApplyLookAt() {
+[[gnu::noinline]] void Animator::ApplyLookAt() {
     if (lookAt_.weight <= 0) return;
     Rig* rig = FindRig();
     if (!rig) return;

@@ -139,6 +139,9 @@ public:
     // Off: the transitions on conditions are looked through at every advance, even when nothing
     // they read has changed since they last held none (to compare, and for tests).
     static void SetSettledShortcut(bool on) { settledShortcut_ = on; }
+    // Off: every advance takes the whole way through transitions, exit times and events, and looks
+    // for look-at callbacks on every component, even where none can be (to compare, and for tests).
+    static void SetQuickAdvance(bool on) { quickAdvance_ = on; }
 
 private:
     struct Parameter {
@@ -161,6 +164,12 @@ private:
     void Take(int transition);
     void Enter(int state);
     bool TakeConditionTransition();
+    bool KnownSettled() const;
+    // The frame's step of a state that can only run on: no transition may be taken and it has no
+    // events. False, with nothing done, when the whole way must be taken.
+    bool StepQuickly(double remaining);
+    void StepStates(double remaining);
+    void LookAtPass();
     const std::vector<int>& FromCurrent() const;  // transitions from the current state
     // Earliest state time >= from at which the exit transition may be taken, or a negative number.
     double ExitPoint(const AnimatorTransition& t, double from) const;
@@ -188,6 +197,7 @@ private:
     std::vector<std::vector<int>> fromState_;
     std::vector<Parameter> parameters_;
     std::vector<std::vector<int>> curveJoints_;  // per state, per curve: joint index in the rig
+    std::vector<char> exitFrom_;                 // per state: a transition leaves it at an exit time
     int defaultState_ = 0;
     int current_ = -1;
     double time_ = 0;              // seconds into the current state, not wrapped
@@ -209,6 +219,22 @@ private:
     std::uint64_t settledValues_ = 0;
     std::uint32_t settledEntries_ = 0, settledAuthoring_ = 0;
     static inline bool settledShortcut_ = true;
+    // The object's components as last seen by the look-at pass, when none of them had a look-at
+    // callback: while the list is the same, there is nobody to call. A copy knows nothing.
+    struct NoLookAt {
+        const void* data = nullptr;
+        std::size_t count = 0;
+        std::uint64_t lastOrder = 0;  // the last component's place: a new one has another
+        bool known = false;
+        NoLookAt() = default;
+        NoLookAt(const NoLookAt&) {}
+        NoLookAt& operator=(const NoLookAt&) {
+            known = false;
+            return *this;
+        }
+    };
+    NoLookAt noLookAt_;
+    static inline bool quickAdvance_ = true;
 };
 
 }  // namespace lanehop

@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -22,10 +23,29 @@ using audiomix::Voice;
 
 namespace {
 
-// Sources alive now (main thread only), so the frame can hand their fields to the mixer.
-std::vector<AudioSource*>& Sources() {
-    static std::vector<AudioSource*> list;
+// Sources alive now (main thread only), so the frame can hand their fields to the mixer, each with
+// what was last handed over for it: fields that stay as they were are not written again.
+struct SourceEntry {
+    AudioSource* source;
+    audiomix::SourceParams sentFrom;  // the source's own fields, as they were when last sent
+    std::uint64_t sentAt = 0;         // the count of starts when sent; 0: never
+};
+std::vector<SourceEntry>& Sources() {
+    static std::vector<SourceEntry> list;
     return list;
+}
+// A voice started writes its source's fields itself: what each source last sent is no longer known.
+std::uint64_t g_starts = 1;
+
+// The fields the mixer's parameters are made from, unclamped.
+audiomix::SourceParams FieldsOf(const AudioSource& a) {
+    return {a.volume, a.pitch, a.loop, a.mute, a.outputAudioMixerGroup};
+}
+
+bool SameFields(const audiomix::SourceParams& a, const audiomix::SourceParams& b) {
+    return std::bit_cast<std::uint32_t>(a.volume) == std::bit_cast<std::uint32_t>(b.volume) &&
+           std::bit_cast<std::uint32_t>(a.pitch) == std::bit_cast<std::uint32_t>(b.pitch) &&
+           a.loop == b.loop && a.mute == b.mute && a.group == b.group;
 }
 
 std::uint32_t NextSourceId() {
@@ -69,6 +89,7 @@ void StartVoice(AudioSource& a, const ClipRef& clip, bool main, float scale, std
     State& s = audiomix::Get();
     std::lock_guard g(s.lock);
     s.sources[a.mixerId()] = ParamsOf(a);
+    ++g_starts;
     if (main) audiomix::StopSourceLocked(s, a.mixerId(), true);
     Voice v;
     v.source = a.mixerId();
@@ -390,11 +411,11 @@ void AudioClip::LoadInBackground() {
 // --- sources
 
 AudioSource::AudioSource() : id_(NextSourceId()) {
-    Sources().push_back(this);
+    Sources().push_back({this, {}, 0});
 }
 
 AudioSource::~AudioSource() {
-    std::erase(Sources(), this);
+    std::erase_if(Sources(), [this](const SourceEntry& e) { return e.source == this; });
     State& s = audiomix::Get();
     std::lock_guard g(s.lock);
     audiomix::StopSourceLocked(s, id_, false);
@@ -526,8 +547,12 @@ bool AudioMixer::SetFloat(std::string_view name, float value) {
         LogWarn("audio mixer parameter \"{}\" left as it is: {} is not a number", name, value);
         return false;
     }
+    const float v = std::clamp(value, lo, hi);
+    // Set every frame to what it already is, mostly. Only this thread writes it, so reading it
+    // here without the lock races nothing; the mixer's thread need not wait for no change.
+    if (std::bit_cast<std::uint32_t>(*target) == std::bit_cast<std::uint32_t>(v)) return true;
     std::lock_guard g(s.lock);
-    *target = std::clamp(value, lo, hi);
+    *target = v;
     return true;
 }
 
@@ -579,25 +604,29 @@ void AudioPieces::FollowLocked(State& s, std::vector<std::pair<ClipRef, int>>& a
 
 namespace {
 
-void SyncSources() {
-    State& s = audiomix::Get();
-    std::lock_guard g(s.lock);
-    for (AudioSource* a : Sources())
-        s.sources[a->mixerId()] = ParamsOf(*a);
+// Under the mixer's lock: the sources' fields as they are now. The mixer reads them only from its
+// table, so a source whose fields are, to the bit, those it last sent them from need not send again.
+void SyncSourcesLocked(State& s) {
+    for (SourceEntry& e : Sources()) {
+        const audiomix::SourceParams fields = FieldsOf(*e.source);
+        if (e.sentAt == g_starts && SameFields(fields, e.sentFrom)) continue;
+        s.sources[e.source->mixerId()] = ParamsOf(*e.source);
+        e.sentFrom = fields;
+        e.sentAt = g_starts;
+    }
     UpdateAudibleLocked(s);
     audiomix::SweepLocked(s);
 }
 
+void SyncSources() {
+    State& s = audiomix::Get();
+    std::lock_guard g(s.lock);
+    SyncSourcesLocked(s);
+}
+
 // The pieces of streamed clips the voices need are asked of the worker (or, rendering offline, made
 // here and now, so no sound is missed); those no voice needs are let go.
-void FollowPieces(bool now) {
-    State& s = audiomix::Get();
-    std::vector<std::pair<ClipRef, int>> ask;
-    std::vector<AudioPieces::Piece> drop;
-    {
-        std::lock_guard g(s.lock);
-        AudioPieces::FollowLocked(s, ask, drop);
-    }
+void AskPieces(std::vector<std::pair<ClipRef, int>>& ask, bool now) {
     for (auto& [clip, k] : ask) {
         if (now) {
             AudioPieces::Make(*clip, k);
@@ -607,11 +636,36 @@ void FollowPieces(bool now) {
     }
 }
 
+void FollowPieces(bool now) {
+    State& s = audiomix::Get();
+    std::vector<std::pair<ClipRef, int>> ask;
+    std::vector<AudioPieces::Piece> drop;
+    {
+        std::lock_guard g(s.lock);
+        AudioPieces::FollowLocked(s, ask, drop);
+    }
+    AskPieces(ask, now);
+}
+
 }  // namespace
 
 void Audio::Sync() {
-    SyncSources();
-    FollowPieces(false);
+    audiomix::SyncAndAdvance(-1);
+}
+
+// The frame's hand-over in one hold of the lock: the mixer sees the sources, the sweep, the pieces
+// and (with no device) the clock moved on together, as it would between two of its blocks.
+void audiomix::SyncAndAdvance(int frames) {
+    State& s = audiomix::Get();
+    std::vector<std::pair<ClipRef, int>> ask;
+    std::vector<AudioPieces::Piece> drop;  // freed once the lock is let go
+    {
+        std::lock_guard g(s.lock);
+        SyncSourcesLocked(s);
+        AudioPieces::FollowLocked(s, ask, drop);
+        if (frames >= 0) audiomix::AdvanceLocked(s, frames);
+    }
+    AskPieces(ask, false);
 }
 
 int Audio::Render(float* out, int frames) {

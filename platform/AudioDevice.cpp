@@ -97,16 +97,18 @@ public:
             CloseNow();
             d.info.silent = true;
         }
-        Audio::Sync();
-        if (d.id != 0) return;
+        if (d.id != 0) {
+            Audio::Sync();
+            return;
+        }
         // No device: time runs on for the clock and the sources as if a device were playing.
-        if (!(unscaledDt > 0) || !std::isfinite(unscaledDt)) return;
-        owed_ += double(unscaledDt) * Audio::kSampleRate;
-        auto n = int(owed_);
-        owed_ -= n;
-        auto& s = audiomix::Get();
-        std::lock_guard g(s.lock);
-        audiomix::AdvanceLocked(s, n);
+        int n = -1;
+        if (unscaledDt > 0 && std::isfinite(unscaledDt)) {
+            owed_ += double(unscaledDt) * Audio::kSampleRate;
+            n = int(owed_);
+            owed_ -= n;
+        }
+        audiomix::SyncAndAdvance(n);
     }
 
 private:

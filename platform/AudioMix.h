@@ -60,6 +60,9 @@ void AdvanceLocked(State& s, int frames);
 // Drops voices that have finished (on the main thread, so clips are never freed on the device's).
 void SweepLocked(State& s);
 void StopSourceLocked(State& s, std::uint32_t source, bool mainOnly);
+// The frame's hand-over (takes the lock): the sources' fields, finished voices dropped, the pieces
+// of streamed clips followed, then the clock and the voices moved on by frames (negative: not).
+void SyncAndAdvance(int frames);
 constexpr int kReleaseFrames = 144;  // 3 ms: a stop never clicks
 
 }  // namespace lanehop::audiomix

@@ -101,9 +101,15 @@ int ParticleSystem::Room() const {
     return std::min({maxParticles, 100000, int(std::min(alive, 1e6f))});
 }
 
+void ParticleSystem::Reserve(std::size_t n) {
+    for (auto& lane : lanes_)
+        lane.reserve(n);
+    looks_.reserve(n);
+}
+
 void ParticleSystem::Prepare() {
     burstDone_.reserve(bursts.size());
-    if (const int room = Room(); room > 0) particles_.reserve(std::size_t(room));
+    if (const int room = Room(); room > 0) Reserve(std::size_t(room));
 }
 
 void ParticleSystem::Play() {
@@ -113,18 +119,22 @@ void ParticleSystem::Play() {
     time_ = 0;
     rateCarry_ = 0;
     burstDone_.assign(bursts.size(), 0);
-    if (const int room = Room(); room > 0) particles_.reserve(std::size_t(room));
+    if (const int room = Room(); room > 0) Reserve(std::size_t(room));
 }
 
 void ParticleSystem::Stop(bool clear) {
     autoPlayPending_ = false;
     emitting_ = false;
     if (clear) Clear();
-    if (particles_.empty()) playing_ = false;
+    if (count_ == 0) playing_ = false;
 }
 
 void ParticleSystem::Clear() {
-    particles_.clear();
+    for (auto& lane : lanes_)
+        lane.clear();
+    looks_.clear();
+    count_ = 0;
+    shown_ = false;
 }
 
 void ParticleSystem::Emit(int count) {
@@ -136,39 +146,63 @@ float ParticleSystem::Pick(float lo, float hi) const {
 }
 
 void ParticleSystem::Spawn(int count) {
-    int room = std::max(0, maxParticles - int(particles_.size()));
+    int room = std::max(0, maxParticles - int(count_));
     count = std::min(count, room);
     Transform& t = transform();
     Vector3 origin = t.position();
     Quaternion rot = t.rotation();
+    if (count <= 0) return;
     float cosMax = std::cos(glm::radians(std::clamp(coneAngle, 0.0f, 180.0f)));
+    // Room for all of them at once, each then written in its place.
+    const std::size_t first = count_;
+    count_ += std::size_t(count);
+    for (auto& lane : lanes_)
+        lane.resize(count_);
+    looks_.resize(count_);
     for (int i = 0; i < count; ++i) {
         // A direction spread evenly over the cone around forward (z).
         float cz = Random::Range(cosMax, 1.0f);
         float phi = Random::Range(0.0f, 6.2831853f);
         float s = std::sqrt(std::max(0.0f, 1 - cz * cz));
         Vector3 dir = rot * Vector3(s * std::cos(phi), s * std::sin(phi), cz);
-        Particle p;
-        p.position = origin;
-        if (shapeRadius > 0) p.position += dir * (shapeRadius * std::cbrt(Random::value()));
-        p.velocity = dir * Pick(startSpeed, startSpeedMax);
-        p.lifetime = std::max(1e-4f, Pick(startLifetime, startLifetimeMax));
-        p.startSize = Pick(startSize, startSizeMax);
-        p.startColor = startColor;
-        particles_.push_back(p);
+        Vector3 position = origin;
+        if (shapeRadius > 0) position += dir * (shapeRadius * std::cbrt(Random::value()));
+        const Vector3 velocity = dir * Pick(startSpeed, startSpeedMax);
+        const float lifetime = std::max(1e-4f, Pick(startLifetime, startLifetimeMax));
+        const float size = Pick(startSize, startSizeMax);
+        const std::size_t k = first + std::size_t(i);
+        lanes_[kX][k] = position.x;
+        lanes_[kY][k] = position.y;
+        lanes_[kZ][k] = position.z;
+        lanes_[kVx][k] = velocity.x;
+        lanes_[kVy][k] = velocity.y;
+        lanes_[kVz][k] = velocity.z;
+        lanes_[kAge][k] = 0;
+        lanes_[kLife][k] = lifetime;
+        looks_[k] = {size, startColor};
     }
-    if (count > 0) shaded_ = false;
+    shown_ = false;
 }
 
 const std::vector<Particle>& ParticleSystem::particles() const {
-    if (shaded_) return particles_;
-    shaded_ = true;
+    if (shown_) return particles_;
+    shown_ = true;
     // A curve of one key or none is one value over the whole life: looked up once, not per particle.
     const bool sizeFixed = sizeOverLifetime.keys.size() <= 1;
     const bool colorFixed = colorOverLifetime.keys.size() <= 1;
     const float fixedSize = sizeFixed ? sizeOverLifetime.Evaluate(0) : 1;
     const Color fixedColor = colorFixed ? colorOverLifetime.Evaluate(0) : Color{};
-    for (Particle& p : particles_) {
+    // As many as the step keeps room for, once: a drawn effect does not take the heap every frame.
+    if (particles_.capacity() < lanes_[kX].capacity()) particles_.reserve(lanes_[kX].capacity());
+    particles_.resize(count_);
+    for (std::size_t i = 0; i < count_; ++i) {
+        Particle& p = particles_[i];
+        p.position = Vector3(lanes_[kX][i], lanes_[kY][i], lanes_[kZ][i]);
+        p.velocity = Vector3(lanes_[kVx][i], lanes_[kVy][i], lanes_[kVz][i]);
+        p.age = lanes_[kAge][i];
+        p.lifetime = lanes_[kLife][i];
+        p.startSize = looks_[i].startSize;
+        p.startColor = looks_[i].startColor;
         const float life = p.age / p.lifetime;
         p.size = p.startSize * (sizeFixed ? fixedSize : sizeOverLifetime.Evaluate(life));
         p.color = p.startColor * (colorFixed ? fixedColor : colorOverLifetime.Evaluate(life));
@@ -178,11 +212,85 @@ const std::vector<Particle>& ParticleSystem::particles() const {
 
 namespace {
 typedef float V4 __attribute__((vector_size(16)));
-static_assert(offsetof(Particle, velocity) == offsetof(Particle, position) + sizeof(Vector3) &&
-                  offsetof(Particle, age) == offsetof(Particle, velocity) + sizeof(Vector3) &&
-                  sizeof(Vector3) == 3 * sizeof(float),
-              "a step reads velocity and age as four floats side by side");
+typedef int I4 __attribute__((vector_size(16)));
+
+V4 Load(const float* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+V4 Same(float v) {
+    return V4{v, v, v, v};  // not 0 + v, which makes -0 into +0
+}
+// Whether any of four lanes is set, by folding them together.
+bool AnyOf(I4 m) {
+    m |= __builtin_shuffle(m, I4{2, 3, 0, 1});
+    m |= __builtin_shuffle(m, I4{1, 0, 3, 2});
+    return m[0] != 0;
+}
+void Store(float* p, const V4& v) {
+    std::memcpy(p, &v, sizeof v);
+}
 }  // namespace
+
+void ParticleSystem::Drop(std::size_t i) {
+    const std::size_t last = --count_;
+    for (auto& lane : lanes_) {
+        lane[i] = lane[last];
+        lane.pop_back();
+    }
+    looks_[i] = looks_[last];
+    looks_.pop_back();
+}
+
+// Ages and moves the living by one step, particle by particle in order: one past its life is
+// dropped, the last one alive taking its place and aged in it. Four side by side make the very
+// sums one alone makes (no fused multiply-add on this target), lane by lane; four of which one
+// dies are taken one by one, as are the last few.
+void ParticleSystem::Age(float dt, Vector3 fall, Vector3 carried) {
+    float* const x = lanes_[kX].data();
+    float* const y = lanes_[kY].data();
+    float* const z = lanes_[kZ].data();
+    float* const vx = lanes_[kVx].data();
+    float* const vy = lanes_[kVy].data();
+    float* const vz = lanes_[kVz].data();
+    float* const age = lanes_[kAge].data();
+    const float* const life = lanes_[kLife].data();
+    const V4 dt4 = Same(dt);
+    const V4 fx = Same(fall.x), fy = Same(fall.y), fz = Same(fall.z);
+    const V4 cx = Same(carried.x), cy = Same(carried.y), cz = Same(carried.z);
+    std::size_t n = count_, i = 0;
+    for (;;) {
+        for (; i + 4 <= n; i += 4) {
+            const V4 a = Load(age + i) + dt4;
+            if (AnyOf(a >= Load(life + i))) break;
+            Store(age + i, a);
+            const V4 nvx = Load(vx + i) + fx, nvy = Load(vy + i) + fy, nvz = Load(vz + i) + fz;
+            Store(vx + i, nvx);
+            Store(vy + i, nvy);
+            Store(vz + i, nvz);
+            Store(x + i, Load(x + i) + (nvx * dt4 + cx));
+            Store(y + i, Load(y + i) + (nvy * dt4 + cy));
+            Store(z + i, Load(z + i) + (nvz * dt4 + cz));
+        }
+        if (i >= n) break;
+        // One alone, as the four above make it.
+        const float a = age[i] + dt;
+        if (a >= life[i]) {
+            Drop(i);  // the arrays only shrink: where they are stays
+            n = count_;
+            continue;
+        }
+        age[i] = a;
+        vx[i] += fall.x;
+        vy[i] += fall.y;
+        vz[i] += fall.z;
+        x[i] += vx[i] * dt + carried.x;
+        y[i] += vy[i] * dt + carried.y;
+        z[i] += vz[i] * dt + carried.z;
+        ++i;
+    }
+}
 
 void ParticleSystem::Simulate(float dt) {
     if (autoPlayPending_) {
@@ -197,37 +305,14 @@ void ParticleSystem::Simulate(float dt) {
         lastOrigin_ = origin;
         placed_ = true;
     }
-    // Age and move what is alive first, so particles born in this step start at age 0.
-    Vector3 g = Physics::gravity * gravityModifier;
-    if (!particles_.empty()) shaded_ = false;
-    // The pull of one step is the same for every particle: worked out once, with the same arithmetic.
-    // The dead are swapped with the last of the living, which is aged in their place. Velocity and
-    // age sit side by side, so one four-wide add ages a particle and pulls it, and the move is
-    // three lanes of one more: each lane the very sum the plain arithmetic makes (no fused
-    // multiply-add on this target), in the same order.
-    const Vector3 fall = g * dt;
-    const V4 pull{fall.x, fall.y, fall.z, dt};
-    const V4 along{carried.x, carried.y, carried.z, 0};
-    Particle* const ps = particles_.data();
-    std::size_t n = particles_.size();
-    for (std::size_t i = 0; i < n;) {
-        Particle& p = ps[i];
-        V4 va;
-        std::memcpy(&va, &p.velocity, sizeof va);  // velocity, age
-        va += pull;
-        if (va[3] >= p.lifetime) {
-            p = ps[--n];
-            continue;
-        }
-        std::memcpy(&p.velocity, &va, sizeof va);
-        const V4 step = va * dt + along;
-        V4 at;  // the position, and the velocity's x after it, which is left as it is
-        std::memcpy(&at, &p.position, sizeof at);
-        at += step;
-        std::memcpy(&p.position, &at, sizeof(Vector3));
-        ++i;
+    // Nothing alive and nothing to make: no more to do than to note where the object is.
+    if (!playing_ && count_ == 0) return;
+    // Age and move what is alive first, so particles born in this step start at age 0. The pull of
+    // one step is the same for every particle: worked out once, with the same arithmetic.
+    if (count_ > 0) {
+        shown_ = false;
+        Age(dt, Physics::gravity * gravityModifier * dt, carried);
     }
-    particles_.resize(n);
     if (playing_ && emitting_) {
         if (burstDone_.size() != bursts.size()) burstDone_.assign(bursts.size(), 0);
         float cycle = std::isfinite(duration) && duration > 0 ? std::max(duration, 0.01f) : 1;
@@ -258,7 +343,7 @@ void ParticleSystem::Simulate(float dt) {
             if (end <= 0) break;
         }
     }
-    if (!emitting_ && particles_.empty()) playing_ = false;
+    if (!emitting_ && count_ == 0) playing_ = false;
 }
 
 void ParticleSystem::Describe(Json& out) const {

@@ -75,10 +75,10 @@ public:
     bool isPlaying() const { return playing_; }
     bool isEmitting() const { return playing_ && emitting_; }
     // It has particles, or will make more.
-    bool IsAlive() const { return isEmitting() || !particles_.empty(); }
-    int particleCount() const { return int(particles_.size()); }
-    // Size and colour are worked out here, from the curves as they stand, for the particles as they
-    // are now: steps that nobody reads between cost no curve look-ups.
+    bool IsAlive() const { return isEmitting() || count_ > 0; }
+    int particleCount() const { return int(count_); }
+    // The particles as they are now, made up here from what a step keeps, with size and colour from
+    // the curves as they stand: steps that nobody reads between cost neither.
     const std::vector<Particle>& particles() const;
     float time() const { return time_; }  // seconds into the current cycle
 
@@ -97,8 +97,21 @@ private:
     int Room() const;  // how many its emission keeps alive at most
     float Pick(float lo, float hi) const;
     void Spawn(int count);
-    mutable std::vector<Particle> particles_;
-    mutable bool shaded_ = true;  // size and colour of particles_ are up to date
+    void Reserve(std::size_t n);
+    void Drop(std::size_t i);                           // the last one alive takes the place of particle i
+    void Age(float dt, Vector3 fall, Vector3 carried);  // by value: the arrays it writes are no alias
+    // The living, a field to an array, so a step moves four side by side: position, velocity, age
+    // and life; what only a reader needs (start size and colour) apart.
+    enum Lane { kX, kY, kZ, kVx, kVy, kVz, kAge, kLife, kLanes };
+    std::vector<float> lanes_[kLanes];
+    struct Look {
+        float startSize;
+        Color startColor;
+    };
+    std::vector<Look> looks_;
+    std::size_t count_ = 0;
+    mutable std::vector<Particle> particles_;  // as a reader sees them
+    mutable bool shown_ = true;                // particles_ is up to date
     std::vector<char> burstDone_;
     float time_ = 0;
     float rateCarry_ = 0;

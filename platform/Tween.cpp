@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -32,6 +33,18 @@ TweenService g_tweens;
 
 // Stands in for a completion callback while it runs.
 void CallbackKept() {}
+
+}  // namespace
+
+// What std::fmod(k, 2.0) == 1 says, for every double, without the division: only a whole odd
+// number is one past an even one (doubles from 2^53 up are all even, and NaN is no number).
+bool OddPass(double k) {
+    if (!(k >= 0 && k < 9007199254740992.0)) return false;
+    const auto whole = static_cast<std::int64_t>(k);
+    return double(whole) == k && (whole & 1) == 1;
+}
+
+namespace {
 
 Vector4 Mix(const Vector4& a, const Vector4& b, float t) {
     return a + (b - a) * t;
@@ -238,7 +251,7 @@ void Tween::Goto(float seconds) {
 
 // ---------------------------------------------------------------- the pass
 
-void Tween::Advance(float dt) {
+void Tween::Step(float dt) {
     if (pendingAutoPlay_) {
         pendingAutoPlay_ = false;
         // Restarted here rather than in OnEnable, so fields set right after AddComponent count.
@@ -348,7 +361,7 @@ void Tween::Apply() {
         float total = TotalDuration();
         if (total >= 0 && p >= total) k = double(std::max(loops, 1) - 1);
         f = float((p - k * d) / d);
-        if (loopType == LoopType::Yoyo && std::fmod(k, 2.0) == 1.0) f = 1 - f;
+        if (loopType == LoopType::Yoyo && OddPass(k)) f = 1 - f;
     } else if (loopType == LoopType::Yoyo && loops > 0 && loops % 2 == 0) {
         f = 0;  // an even number of instant there-and-back passes ends where it began
     }

@@ -63,6 +63,9 @@ enum class TweenProperty {
 };
 enum class LoopType { Restart, Yoyo };
 
+// Whether a count of passes is odd (a yoyo's odd passes run back): std::fmod(k, 2.0) == 1.
+bool OddPass(double k);
+
 class Tween final : public Component {
     LANEHOP_COMPONENT(Tween)
 public:
@@ -124,14 +127,18 @@ public:
     static Tween& TypeText(GameObject& go, std::string_view richText, float duration, bool unscaled = false,
                            std::function<void()> done = {});
 
-    // The frame's tween pass (step 8); the engine service calls it, benchmarks may too.
-    void Advance(float dt);
+    // The frame's tween pass (step 8); the engine service calls it, benchmarks may too. Most tweens
+    // of a scene stand still, waiting to be played: for those it is this test alone.
+    void Advance(float dt) {
+        if (pendingAutoPlay_ || (playing_ && dt > 0)) Step(dt);
+    }
 
     static void Register(Operations& ops);
     // Adds the tween service to the engine; idempotent, call again after Engine::Reset().
     static void Install();
 
 private:
+    void Step(float dt);
     void Apply();
     GameObject* TargetObject();
     void Control();  // an explicit call overrides a pending autoplay

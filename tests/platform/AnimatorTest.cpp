@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -285,6 +286,136 @@ TEST_F(AnimatorTest, SettledTransitionsGoAsLookingEveryFrameDoes) {
     const std::vector<std::string> looking = play(false), settled = play(true);
     Animator::SetSettledShortcut(true);
     EXPECT_EQ(settled, looking);
+}
+
+// Counts the events it receives; has no look-at callback of its own.
+class EventCount : public Component {
+    LANEHOP_COMPONENT(EventCount)
+public:
+    int count = 0;
+    void Count(int n) { count += n; }
+    static void Register(Operations& ops) { ops.Add("Count", &EventCount::Count); }
+};
+
+// A look-at callback that counts its calls and turns the head a little more each time.
+class LookAtCount : public Component {
+    LANEHOP_COMPONENT(LookAtCount)
+public:
+    int calls = 0;
+    void OnAnimatorIK(int) override {
+        ++calls;
+        auto* a = gameObject().GetComponent<Animator>();
+        a->SetLookAtPosition(Vector3(float(calls), 1, 10));
+        a->SetLookAtWeight(0.5f);
+    }
+};
+
+std::string Bits(float v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%a", double(v));
+    return b;
+}
+
+// A state that can only run on is stepped without the whole way through transitions and events,
+// and the look-at pass skips an object whose components have no look-at callback: whatever is
+// set, played, added or taken away, every frame must come out as the whole way makes it, bit for bit.
+TEST_F(AnimatorTest, QuickAdvanceGoesAsTheWholeWay) {
+    struct Step {
+        const char* what;
+        std::function<void(GameObject&, Animator&)> act;
+        int frames = 4;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [](GameObject&, Animator&) {}},
+        {"walk", [](GameObject&, Animator& a) { a.SetBool("walk", true); }},
+        {"hit, which leaves at its end", [](GameObject&, Animator& a) { a.SetTrigger("hit"); }, 8},
+        {"shot, which has events", [](GameObject&, Animator& a) { a.SetTrigger("shot"); }, 10},
+        {"walk off", [](GameObject&, Animator& a) { a.SetBool("walk", false); }},
+        {"slower", [](GameObject&, Animator& a) { a.speed = 0.5f; }},
+        {"stopped", [](GameObject&, Animator& a) { a.speed = 0; }},
+        {"on again", [](GameObject&, Animator& a) { a.speed = 1.25f; }},
+        {"a look-at callback added", [](GameObject& go, Animator&) { go.AddComponent<LookAtCount>(); }},
+        {"it is destroyed",
+         [](GameObject& go, Animator&) { Engine::Get().Destroy(*go.GetComponent<LookAtCount>()); }},
+        {"a quiet component destroyed",
+         [](GameObject& go, Animator&) { Engine::Get().Destroy(*go.GetComponent<EventCount>()); }, 1},
+        {"a look-at callback in its place",
+         [](GameObject& go, Animator&) { go.AddComponent<LookAtCount>(); }},
+        {"look-at pass off", [](GameObject&, Animator& a) { a.ikPass = false; }},
+        {"look-at pass on", [](GameObject&, Animator& a) { a.ikPass = true; }},
+        {"dead, which stops at its end", [](GameObject&, Animator& a) { a.SetTrigger("dead"); }, 12},
+        {"played from the start", [](GameObject&, Animator& a) { a.Play("Idle"); }},
+        {"an event added to the state playing, and one to hear it",
+         [](GameObject& go, Animator& a) {
+             go.AddComponent<EventCount>();
+             AnimatorState idle{"Idle", 0.3f, true};
+             idle.events.push_back(AnimationEvent::At(0.1f, "Count", 3));
+             a.AddState(std::move(idle));
+         }},
+        {"walk once more", [](GameObject&, Animator& a) { a.SetBool("walk", true); }},
+        {"back, with the event", [](GameObject&, Animator& a) { a.SetBool("walk", false); }, 12},
+    };
+    auto play = [&](bool quick) {
+        Animator::SetQuickAdvance(quick);
+        SetUp();
+        GameObject& model = Engine::Get().CreateObject("Quiet");
+        GameObject& arm = Engine::Get().CreateObject("arm", &model.transform());
+        GameObject& head = Engine::Get().CreateObject("head", &model.transform());
+        model.AddComponent<EventCount>();
+        Rig& rig = model.AddComponent<Rig>();
+        rig.AddJoint("arm", arm);
+        rig.AddJoint("head", head);
+        Animator& a = model.AddComponent<Animator>();
+        a.AddParameter("walk", AnimatorParameterType::Bool);
+        a.AddParameter("hit", AnimatorParameterType::Trigger);
+        a.AddParameter("shot", AnimatorParameterType::Trigger);
+        a.AddParameter("dead", AnimatorParameterType::Trigger);
+        AnimatorState idle{"Idle", 1, true};
+        idle.curves.push_back({"arm",
+                               CurveChannel::LocalRotation,
+                               CurveInterpolation::Smooth,
+                               {{0, {0, 0, 0}}, {1, {0, 90, 0}}}});
+        a.AddState(std::move(idle));
+        a.AddState({"Walk", 0.5f, true});
+        a.AddState({"Hit", 0.25f, false});
+        AnimatorState shot{"Shot", 0.3f, false};
+        shot.events.push_back(AnimationEvent::At(0.1f, "Count", 1));
+        shot.events.push_back(AnimationEvent::At(0.3f, "Count", 10));
+        a.AddState(std::move(shot));
+        a.AddState({"Dead", 0.4f, false});
+        a.AddTransition({"Idle", "Walk", {{"walk", ConditionMode::If}}});
+        a.AddTransition({"Walk", "Idle", {{"walk", ConditionMode::IfNot}}});
+        a.AddTransition({"", "Hit", {{"hit", ConditionMode::If}}});
+        a.AddTransition({"", "Shot", {{"shot", ConditionMode::If}}});
+        a.AddTransition({"", "Dead", {{"dead", ConditionMode::If}}});
+        a.AddTransition({"Hit", "Idle", {}, true, 1});
+        a.AddTransition({"Shot", "Walk", {}, true, 1});
+        std::vector<std::string> seen;
+        for (const Step& step : steps) {
+            step.act(model, a);
+            for (int f = 0; f < step.frames; ++f) {
+                Engine::Get().Frame(1.0 / 30);
+                const auto* events = model.GetComponent<EventCount>();
+                const auto* looks = model.GetComponent<LookAtCount>();
+                const Quaternion r = arm.transform().localRotation, h = head.transform().localRotation;
+                seen.push_back(std::string(step.what) + ": " + a.CurrentStateName() + " at " +
+                               Bits(a.StateTime()) + " (" + Bits(a.NormalizedTime()) + "), events " +
+                               std::to_string(events ? events->count : -1) + ", look-at calls " +
+                               std::to_string(looks ? looks->calls : -1) + ", arm " + Bits(r.x) + " " +
+                               Bits(r.y) + " " + Bits(r.w) + ", head " + Bits(h.x) + " " + Bits(h.y) + " " +
+                               Bits(h.w));
+            }
+        }
+        return seen;
+    };
+    const std::vector<std::string> whole = play(false), quick = play(true);
+    Animator::SetQuickAdvance(true);
+    ASSERT_EQ(quick.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        EXPECT_EQ(quick[i], whole[i]) << "frame " << i;
+    // The steps did what they say: the last ones heard the event added, in the state it was added to.
+    EXPECT_NE(whole.back().find("Idle"), std::string::npos) << whole.back();
+    EXPECT_NE(whole.back().find("events 6,"), std::string::npos) << whole.back();
 }
 
 TEST_F(AnimatorTest, FromAnyStateDoesNotReenterItselfEveryFrame) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -196,6 +197,88 @@ TEST_F(AudioTest, MusicVolumeAndPitchApplyToTheMusicGroupOnly) {
     float v = 0;
     EXPECT_TRUE(Audio::Mixer().GetFloat("Music Pitch", v));
     EXPECT_EQ(v, 2.0f);
+}
+
+// The sources' fields are handed over at each render and frame, and a field that did not change is
+// not written again: whatever is changed, and changed back, and played in between, the level heard
+// is the one the fields say at that moment.
+TEST_F(AudioTest, SourceFieldsReachTheMixerAsTheyAreAtEachHandOver) {
+    AudioSource& a = Source("a");
+    AudioSource& b = Source("b");
+    a.clip = Constant(0.2f, kRate);
+    a.loop = true;
+    b.clip = Constant(0.1f, kRate);
+    b.loop = true;
+    a.Play();
+    b.Play();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        float level;  // the last sample of the next block
+    };
+    const std::vector<Step> steps = {
+        {"as made", [] {}, 0.3f},
+        {"a at half", [&] { a.volume = 0.5f; }, 0.2f},
+        {"nothing changed", [] {}, 0.2f},
+        {"a set to what it is", [&] { a.volume = 0.5f; }, 0.2f},
+        {"a muted", [&] { a.mute = true; }, 0.1f},
+        {"a heard again", [&] { a.mute = false; }, 0.2f},
+        {"a played at a fifth, then back to half before the hand-over",
+         [&] {
+             a.volume = 0.2f;
+             a.Play();
+             a.volume = 0.5f;
+         },
+         0.2f},
+        {"b played, a changed and changed back",
+         [&] {
+             a.volume = 1;
+             b.Play();
+             a.volume = 0.5f;
+         },
+         0.2f},
+        {"b a fifth, a a quarter",
+         [&] {
+             b.volume = 0.2f;
+             a.volume = 0.25f;
+         },
+         0.07f},
+        {"effects 20 dB down", [] { Audio::Mixer().SetFloat("SFX Volume", -20); }, 0.007f},
+        {"effects set to that again", [] { Audio::Mixer().SetFloat("SFX Volume", -20); }, 0.007f},
+        {"effects back up", [] { Audio::Mixer().SetFloat("SFX Volume", 0); }, 0.07f},
+        {"b stopped, a at full",
+         [&] {
+             b.clip = nullptr;
+             b.Stop();
+             a.volume = 1;
+         },
+         0.2f},
+        {"a past full", [&] { a.volume = 3; }, 0.2f},
+        {"a not a number", [&] { a.volume = std::numeric_limits<float>::quiet_NaN(); }, 0},
+        {"a back at half", [&] { a.volume = 0.5f; }, 0.1f},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        const std::vector<float> out = Render(2048);
+        EXPECT_NEAR(out[out.size() - 2], step.level, 1e-5f) << step.what;
+    }
+}
+
+// With no device the frame hands the fields over and moves the clock: a pitch changed and changed
+// back between frames moves the clip on as it stood at each frame.
+TEST_F(AudioTest, WithoutADeviceEachFrameMovesTheClipAsItsFieldsStand) {
+    Audio::Install();
+    AudioSource& a = Source();
+    a.clip = Constant(0.3f, kRate * 10);
+    a.Play();
+    double expected = 0;
+    for (float pitch : {1.0f, 2.0f, 2.0f, 1.0f, 0.5f, 0.5f, 2.0f, 1.0f, 4.0f, 4.0f, 1.0f}) {
+        a.pitch = pitch;
+        for (int i = 0; i < 6; ++i)
+            Engine::Get().Frame(1.0 / 60);
+        expected += 0.1 * pitch;
+        EXPECT_NEAR(a.time(), expected, 2.0 / kRate) << "pitch " << pitch;
+    }
 }
 
 TEST_F(AudioTest, MixerParametersClampAndRefuse) {

@@ -97,6 +97,19 @@ TEST_F(ParticleSystemTest, ParticlesStayOrTravelWithTheObject) {
         ps.gameObject().SetActive(true);
         Frames(1);
         EXPECT_NEAR(ps.particles()[0].position.z, now.z, 1e-3f);
+        // Stopped with nothing alive it still notes where the object goes: a few made by hand
+        // between two frames go along by that frame's move alone.
+        ps.Stop(true);
+        for (int i = 0; i < 10; ++i) {
+            t.SetLocalPosition(t.localPosition + Vector3(0, 0, 0.5f));
+            Frames(1);
+        }
+        ASSERT_EQ(ps.particleCount(), 0);
+        ps.Emit(3);
+        const float madeAt = ps.particles()[0].position.z;
+        t.SetLocalPosition(t.localPosition + Vector3(0, 0, 0.5f));
+        Frames(1);
+        EXPECT_NEAR(ps.particles()[0].position.z - madeAt, travel ? 0.5f : 0.0f, 1e-4f);
     }
 }
 
@@ -109,12 +122,16 @@ TEST_F(ParticleSystemTest, AStepIsThePlainArithmeticInTheSameOrder) {
         float gravityModifier;
         bool travel;
         float lifeMin, lifeMax;
+        float speedMin = 5, speedMax = 9;
     };
     const Case cases[] = {
         {"no gravity, staying", 0, false, 0.05f, 0.4f},
         {"gravity, staying", 1.5f, false, 0.05f, 0.4f},
         {"gravity, travelling", 0.7f, true, 0.02f, 0.3f},
         {"none die", 1, true, 50, 60},
+        // Born still, half of them at negative zero speeds, and pulled by a negative zero.
+        {"still, no gravity", 0, false, 0.05f, 0.4f, 0, 0},
+        {"still, no gravity, none die", 0, false, 50, 60, 0, 0},
     };
     for (const Case& c : cases) {
         Engine::Reset();
@@ -125,7 +142,8 @@ TEST_F(ParticleSystemTest, AStepIsThePlainArithmeticInTheSameOrder) {
         ps.travelWithObject = c.travel;
         ps.startLifetime = c.lifeMin;
         ps.startLifetimeMax = c.lifeMax;
-        ps.startSpeedMax = 9;
+        ps.startSpeed = c.speedMin;
+        ps.startSpeedMax = c.speedMax;
         ps.shapeRadius = 0.5f;
         ps.bursts = {{0, 40}};
         Transform& t = ps.transform();

@@ -2,6 +2,8 @@
 // widget properties, completion calls, easing names, and letter-by-letter typing of rich text.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,40 @@ TEST_F(TweenTest, LoopsDelayAndEnding) {
         EXPECT_NEAR(X(), c.x, 1e-3) << "loops " << c.loops << " at " << c.at;
         EXPECT_EQ(t.IsComplete(), c.complete) << "loops " << c.loops << " at " << c.at;
     }
+}
+
+// A yoyo runs back in its odd passes; the test for one must say what the remainder by two says,
+// for any double at all, counts of passes past float precision and values no count can have.
+TEST(TweenPassTest, OddPassSaysWhatTheRemainderByTwoSays) {
+    const double big = 9007199254740992.0;  // 2^53
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double k : {0.0,
+                     -0.0,
+                     1.0,
+                     2.0,
+                     3.0,
+                     4095.0,
+                     4096.0,
+                     4097.0,
+                     1e15 + 1,
+                     big - 1,
+                     big,
+                     big + 2,
+                     1e300,
+                     1.5,
+                     0.5,
+                     2.999999999,
+                     -1.0,
+                     -2.0,
+                     -3.0,
+                     inf,
+                     -inf,
+                     std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::denorm_min(),
+                     std::numeric_limits<double>::max(),
+                     std::nextafter(1.0, 2.0),
+                     std::nextafter(3.0, 0.0)})
+        EXPECT_EQ(OddPass(k), std::fmod(k, 2.0) == 1.0) << k;
 }
 
 TEST_F(TweenTest, AutoplayRestartsOnEnableAndCompletionCallsOperations) {
