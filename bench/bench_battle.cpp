@@ -3,6 +3,8 @@
 // each: how fast the game runs, what one frame costs, how many objects it holds at most, and whether
 // a steady frame allocates. Prints figures; never fails. LANEHOP_BENCH_BATTLE=area or =boss plays
 // only that battle.
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +35,19 @@ namespace lanehop {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// This thread's processor time, and the process's page faults: on a busy machine the first frame's
+// wall time says more of the other processes than of it.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+long PageFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
 using STEP = GlobalParam::STEP;
 
 constexpr int kArea = 99;
@@ -129,6 +144,8 @@ int Run(const Battle& battle) {
     frameMs.reserve(std::size_t(kLimitSeconds / kFrameDt) + 1);
     std::size_t peakObjects = 0;
     long warmFrames = 0, warmAllocations = 0, maxAllocations = 0;
+    double firstCpuMs = 0;
+    long firstFaults = 0;
     double playSince = -1;
     long after = -1;
     bool paced = false;
@@ -144,9 +161,15 @@ int Run(const Battle& battle) {
                 paced = true;
             }
         const long allocBefore = g_allocations.load(std::memory_order_relaxed);
+        const double cpu0 = frame == 0 ? CpuMs() : 0;
+        const long faults0 = frame == 0 ? PageFaults() : 0;
         const auto t0 = Clock::now();
         engine.Frame(kFrameDt);
         const auto t1 = Clock::now();
+        if (frame == 0) {
+            firstCpuMs = CpuMs() - cpu0;
+            firstFaults = PageFaults() - faults0;
+        }
         const long allocated = g_allocations.load(std::memory_order_relaxed) - allocBefore;
         frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         peakObjects = std::max(peakObjects, engine.ObjectCount());
@@ -185,10 +208,14 @@ int Run(const Battle& battle) {
     std::printf("  bot: start presses %d, drag grips %d, lane taps %d, charged shots %d, dodges %d\n",
                 bot.startPresses, bot.grips, bot.laneTaps, bot.chargeShots, bot.dodges);
     std::printf("  game seconds per wall second: %.0f\n", wall > 0 ? Time::time / wall : 0.0);
+    const double firstMs = frameMs.empty() ? 0 : frameMs.front();  // before the percentiles sort them
     const double maxMs = frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end());
     const double p50 = Percentile(frameMs, 0.50), p99 = Percentile(frameMs, 0.99);
     std::printf("  frame logic+physics p50 %.3f ms  p99 %.3f ms  max %.3f ms (%zu frames)\n", p50, p99, maxMs,
                 frameMs.size());
+    // The scene is built and its pools are filled in the first frame: a stall the player sees.
+    std::printf("  first frame %.3f ms (%.3f ms of processor time, %ld page faults)\n", firstMs, firstCpuMs,
+                firstFaults);
     std::printf("  peak objects alive: %zu\n", peakObjects);
     std::printf("  instances handed out again instead of built: %zu\n", ReusedInstances());
     std::printf("  heap allocations per frame after warm-up: %.2f (max %ld in one frame, %ld frames)\n",

@@ -154,12 +154,161 @@ std::size_t Engine::ReusedInstances(std::string_view templateName) const {
     return it == bins_.end() ? 0 : it->second.reused;
 }
 
+void Engine::PrebuildByCopy(std::string_view templateName, bool on) {
+    auto it = bins_.find(templateName);
+    if (it == bins_.end()) it = bins_.emplace(std::string(templateName), Bin{}).first;
+    it->second.copies = on;
+}
+
+Object* InstanceRecord::Renewed(const Object* o) const {
+    if (!copiedFrom) return Owns(o) ? const_cast<Object*>(o) : nullptr;
+    auto at = std::lower_bound(copiedFrom->begin(), copiedFrom->end(), o);
+    return at != copiedFrom->end() && *at == o ? standIns[std::size_t(at - copiedFrom->begin())] : nullptr;
+}
+
+// Whether a recorded instance can be made again by copying what was recorded, and how: each
+// object's children must be its parts in the order they were made (the copies are parented in that
+// order), and no part but the root may be an instance of a template of its own.
+bool Engine::Plan(const InstanceRecord& r, CopyPlan& plan) {
+    if (r.copiedFrom) return false;
+    const std::size_t parts = r.parts.size();
+    for (std::size_t k = 0; k < parts; ++k) {
+        if (k > 0 && r.parts[k].object->record_) return false;
+        std::size_t next = 0;
+        for (Transform* ch : r.parts[k].children) {
+            while (next < parts && r.parts[next].parent != int(k))
+                ++next;
+            if (next == parts || &r.parts[next].object->transform() != ch) return false;
+            ++next;
+        }
+    }
+    plan.from = &r;
+    plan.partOf.clear();
+    for (const InstanceRecord::Piece& piece : r.pieces) {
+        std::size_t i = 0;
+        while (i < parts && r.parts[i].object != &piece.component->gameObject())
+            ++i;
+        if (i == parts) return false;
+        plan.partOf.push_back(std::uint32_t(i));
+    }
+    std::vector<std::pair<const Object*, std::uint32_t>> order;
+    for (std::size_t i = 0; i < parts; ++i)
+        order.emplace_back(r.parts[i].object, std::uint32_t(i));
+    for (std::size_t i = 0; i < r.pieces.size(); ++i)
+        order.emplace_back(r.pieces[i].component, std::uint32_t(parts + i));
+    std::sort(order.begin(), order.end());
+    auto keys = std::make_shared<std::vector<const Object*>>();
+    plan.slots.clear();
+    for (auto& [o, slot] : order) {
+        keys->push_back(o);
+        plan.slots.push_back(slot);
+    }
+    plan.keys = std::move(keys);
+    return true;
+}
+
+// An idle instance made as a copy of the recorded one as it was first built, without its recipe:
+// the same objects with the same fields, the same components in the same order, each with the
+// fields it was built with and its references to the recorded instance's parts turned to its own;
+// then made ready as a built-ahead instance is. It never enters the world's lists, as a built-ahead
+// instance leaves them before anything can see it; it takes its places in creation order all the same.
+void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
+    const InstanceRecord& from = *plan.from;
+    BeginBuild();
+    auto record = std::make_unique<InstanceRecord>();
+    InstanceRecord& r = *record;
+    r.bin = &bin;
+    r.parts.resize(from.parts.size());
+    std::vector<std::unique_ptr<GameObject>> made;
+    made.reserve(from.parts.size());
+    for (std::size_t i = 0; i < from.parts.size(); ++i) {
+        const InstanceRecord::Part& src = from.parts[i];
+        made.push_back(std::make_unique<GameObject>(src.name));
+        GameObject& go = *made.back();
+        go.tag_ = src.tag;
+        go.layer = src.layer;
+        go.order_ = nextObjectOrder_++;
+        go.woken_ = false;
+        go.activeSelf_ = src.active;
+        if (src.parent >= 0) {
+            GameObject& parent = *made[std::size_t(src.parent)];
+            go.transform().SetParent(&parent.transform(), false);
+            go.activeInHierarchy_ = parent.activeInHierarchy_ && src.active;
+        } else {
+            go.activeInHierarchy_ = src.active;
+        }
+        go.transform().SetLocalPosition(src.localPosition);
+        go.transform().SetLocalRotation(src.localRotation);
+        go.transform().SetLocalScale(src.localScale);
+        InstanceRecord::Part& part = r.parts[i];
+        part.object = &go;
+        part.alive = &go;
+        part.parent = src.parent;
+        part.name = src.name;
+        part.tag = src.tag;
+        part.layer = src.layer;
+        part.active = src.active;
+        part.localPosition = src.localPosition;
+        part.localRotation = src.localRotation;
+        part.localScale = src.localScale;
+        part.components.reserve(src.components.size());
+    }
+    r.pieces.resize(from.pieces.size());
+    for (std::size_t k = 0; k < from.pieces.size(); ++k) {
+        const InstanceRecord::Piece& src = from.pieces[k];
+        GameObject& owner = *made[plan.partOf[k]];
+        std::unique_ptr<Component> c = src.first->CopyFields();
+        c->owner_ = &owner;
+        c->enabled_ = src.enabled;
+        c->order_ = nextOrder_++;
+        InstanceRecord::Piece& piece = r.pieces[k];
+        piece.component = c.get();
+        piece.alive = c.get();
+        piece.enabled = src.enabled;
+        piece.first = src.first;
+        r.parts[plan.partOf[k]].components.push_back(c.get());
+        owner.components_.push_back(std::move(c));
+    }
+    const std::size_t parts = r.parts.size();
+    for (std::size_t i = 0; i < parts; ++i)
+        r.parts[i].children = made[i]->transform().children_;
+    r.copiedFrom = plan.keys;
+    r.standIns.reserve(plan.slots.size());
+    for (std::uint32_t slot : plan.slots)
+        r.standIns.push_back(slot < parts ? static_cast<Object*>(r.parts[slot].object)
+                                          : static_cast<Object*>(r.pieces[slot - parts].component));
+    r.owned.assign(r.standIns.begin(), r.standIns.end());
+    std::sort(r.owned.begin(), r.owned.end());
+    r.held.reserve(parts - 1);
+    // The fields as built, references among the parts turned to this instance's own.
+    detail::g_refRenewal = &r;
+    for (InstanceRecord::Piece& piece : r.pieces)
+        piece.component->RestoreFields(*piece.first);
+    detail::g_refRenewal = nullptr;
+    for (InstanceRecord::Piece& piece : r.pieces) {
+        piece.component->Prepare();
+        piece.component->destroyed_ = true;
+    }
+    for (std::size_t i = 0; i < parts; ++i) {
+        made[i]->pendingDestroy_ = true;
+        if (i > 0) r.held.push_back(std::move(made[i]));
+    }
+    made[0]->record_ = std::move(record);
+    bin.idle.push_back(std::move(made[0]));
+    EndBuild();
+}
+
 void Engine::Prebuild(std::string_view templateName, std::size_t count) {
     Bin* bin = reuse_ ? BinOf(templateName) : nullptr;
     auto it = templates_.find(templateName);
     if (!bin || it == templates_.end()) return;
     count = std::min(count, bin->keep);
+    CopyPlan plan;  // from the first built here by its recipe
     while (bin->idle.size() < count) {
+        if (plan.from) {
+            PrebuildCopy(plan, *bin);
+            continue;
+        }
         BeginBuild();
         const std::size_t firstObject = objects_.size(), firstComponent = components_.size();
         const std::size_t firstWake = pendingWake_.size();
@@ -202,6 +351,7 @@ void Engine::Prebuild(std::string_view templateName, std::size_t count) {
         }
         objects_.resize(firstObject);
         EndBuild();
+        if (bin->copies && !Plan(r, plan)) plan.from = nullptr;
     }
 }
 
@@ -805,7 +955,11 @@ void Engine::FreeObjects() {
 
 void Engine::RegisterTemplate(std::string name, TemplateRecipe recipe) {
     // Instances kept from an earlier recipe of that name are not what the new one makes.
-    if (auto it = bins_.find(name); it != bins_.end()) FreeIdle(it->second, 0);
+    // Nor is the new recipe known to build the same every time.
+    if (auto it = bins_.find(name); it != bins_.end()) {
+        FreeIdle(it->second, 0);
+        it->second.copies = false;
+    }
     templates_[std::move(name)] = std::move(recipe);
 }
 bool Engine::HasTemplate(std::string_view name) const {

@@ -77,7 +77,7 @@ struct InstanceRecord final : detail::RefRenewal {
     struct Piece {
         Component* component = nullptr;
         Ref<Component> alive;
-        std::unique_ptr<Component> first;  // its fields as built
+        std::shared_ptr<const Component> first;  // its fields as built (shared by copies)
         bool enabled = true;
     };
     Bin* bin = nullptr;
@@ -85,8 +85,13 @@ struct InstanceRecord final : detail::RefRenewal {
     std::vector<Piece> pieces;                      // in creation order
     std::vector<const Object*> owned;               // every part and piece, sorted
     std::vector<std::unique_ptr<GameObject>> held;  // the parts but the root, while idle
+    // An instance made as a copy of another shares its first fields, whose references lead to that
+    // other's parts: these (sorted), and for each the part of this one that stands in for it.
+    std::shared_ptr<const std::vector<const Object*>> copiedFrom;
+    std::vector<Object*> standIns;
 
-    bool Owns(const Object* o) const override;
+    bool Owns(const Object* o) const;
+    Object* Renewed(const Object* o) const override;
 };
 
 // The idle instances of one template, waiting to be handed out again.
@@ -96,6 +101,7 @@ struct Bin {
     std::size_t going = 0;   // on their way to idle in the free under way
     std::size_t reused = 0;  // instances handed out again so far
     bool warned = false;
+    bool copies = false;  // its recipe builds the same every time: prebuilt ones may be copied
 };
 
 // The objects in the world that have one name (or one tag), in creation order, active or not.
@@ -153,6 +159,10 @@ public:
     // Builds idle instances of a reused template ahead of need (at a scene's start, say), until
     // count wait or its bin is full. They never wake: nothing of the game sees them.
     void Prebuild(std::string_view templateName, std::size_t count);
+    // Says that the recipe of a reused template builds the very same instance every time (it draws
+    // no random numbers and reads nothing that changes): Prebuild then runs it once and makes the
+    // rest as copies of that first instance, which costs a fraction of running it.
+    void PrebuildByCopy(std::string_view templateName, bool on = true);
     // Off: every instance is freed and built anew (to compare, and for tests).
     void SetReuse(bool on) { reuse_ = on; }
     bool reuse() const { return reuse_; }
@@ -256,6 +266,15 @@ private:
     static std::vector<GameObject*>::iterator PlaceIn(std::vector<GameObject*>& v, const GameObject& go);
     void PruneLookups();
     void Record(GameObject& root, Bin& bin, std::size_t firstObject, std::size_t firstComponent);
+    // How to make copies of a recorded instance (see PrebuildCopy).
+    struct CopyPlan {
+        const InstanceRecord* from = nullptr;
+        std::shared_ptr<const std::vector<const Object*>> keys;  // its parts and pieces, sorted
+        std::vector<std::uint32_t> slots;   // for each key, its index among the parts, then the pieces
+        std::vector<std::uint32_t> partOf;  // for each piece, the part it is on
+    };
+    static bool Plan(const InstanceRecord& r, CopyPlan& plan);
+    void PrebuildCopy(const CopyPlan& plan, Bin& bin);
     GameObject* Reuse(Bin& bin, const Vector3& position, const Quaternion& rotation, Transform* parent);
     bool GoIdle(GameObject& root);
     void ClearBins();

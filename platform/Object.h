@@ -18,9 +18,11 @@ class Object;
 
 namespace detail {
 // While the engine puts a reused object back to its first state, references among that object's
-// own parts are carried over to its new life; any other reference keeps the life it had.
+// own parts are carried over to its new life; any other reference keeps the life it had. While it
+// makes a copy of an object's parts, references among the parts are carried over to the copies.
 struct RefRenewal {
-    virtual bool Owns(const Object* o) const = 0;
+    // What a reference to o refers to from here on (o itself, or its copy), or null to leave it be.
+    virtual Object* Renewed(const Object* o) const = 0;
 
 protected:
     ~RefRenewal() = default;
@@ -77,13 +79,10 @@ public:
     Ref(T& p) : Ref(&p) {}
     template <typename U>
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
-    Ref(const Ref& o) : ptr_(o.ptr_), base_(o.base_), life_(o.life_), of_(o.CopiedLife()) {}
+    Ref(const Ref& o) { CopyFrom(o); }
     Ref(Ref&& o) noexcept : ptr_(o.ptr_), base_(o.base_), life_(std::move(o.life_)), of_(o.of_) {}
     Ref& operator=(const Ref& o) {
-        ptr_ = o.ptr_;
-        base_ = o.base_;
-        life_ = o.life_;
-        of_ = o.CopiedLife();
+        CopyFrom(o);
         return *this;
     }
     Ref& operator=(Ref&& o) noexcept {
@@ -105,9 +104,23 @@ public:
 
 private:
     bool Live() const { return life_ && life_->alive && life_->life == of_; }
-    std::uint32_t CopiedLife() const {
+    void CopyFrom(const Ref& o) {
+        ptr_ = o.ptr_;
+        base_ = o.base_;
+        life_ = o.life_;
+        of_ = o.of_;
         const detail::RefRenewal* r = detail::g_refRenewal;
-        return r && life_ && r->Owns(base_) ? life_->life : of_;
+        if (!r || !life_) return;
+        Object* to = r->Renewed(base_);
+        if (!to) return;
+        if (to != base_) {
+            // The copy is of the same class as the original, so T lies at the same offset in it.
+            ptr_ = reinterpret_cast<T*>(reinterpret_cast<char*>(to) + (reinterpret_cast<const char*>(ptr_) -
+                                                                       reinterpret_cast<const char*>(base_)));
+            base_ = to;
+            life_ = to->life();
+        }
+        of_ = life_->life;
     }
 
     T* ptr_ = nullptr;

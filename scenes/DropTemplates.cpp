@@ -70,6 +70,7 @@ void RegisterDropTemplates() {
     Engine& e = Engine::Get();
     e.RegisterTemplate("DropMaterial", BuildDrop);
     e.ReuseInstances("DropMaterial", 16);
+    e.PrebuildByCopy("DropMaterial");
     e.RegisterTemplate("TorejyarBox", BuildTorejyarBox);
     e.RegisterTemplate("TorejyarGem", [](GameObject& r) { BuildPop(r, "drop", Color{0, 0.75f, 1, 1}); });
     e.RegisterTemplate("TorejyarHeal", [](GameObject& r) { BuildPop(r, "drop", Color{0.4f, 1, 0.5f, 1}); });

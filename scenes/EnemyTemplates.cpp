@@ -406,6 +406,8 @@ int HitEffectKinds() {
     return kinds;
 }
 
+// Every recipe here reads only the tables and its own arguments, so the instances built ahead are
+// copies of the first one built.
 // How many destroyed instances wait to be handed out again: about as many as a battle has
 // standing at once, so a wave after the first builds nothing.
 constexpr std::size_t kIdleEnemies = 16;
@@ -418,6 +420,7 @@ void RegisterActorTemplates() {
         eng.RegisterTemplate("Enemy" + std::to_string(id),
                              [id](GameObject& root) { BuildEnemy(root, id, id >= kEnemyFirstBoss); });
         eng.ReuseInstances("Enemy" + std::to_string(id), kIdleEnemies);
+        eng.PrebuildByCopy("Enemy" + std::to_string(id));
     }
     for (int b = 0; b < kBossCount; ++b) {
         int body = EnemyData::BossDatas.At(b, kBossEnemyID, kEnemyFirstBoss);
@@ -431,19 +434,24 @@ void RegisterActorTemplates() {
         eng.RegisterTemplate("PlayerShot" + std::to_string(k),
                              [k](GameObject& root) { BuildPlayerShot(root, k); });
         eng.ReuseInstances("PlayerShot" + std::to_string(k), kIdleShots);
+        eng.PrebuildByCopy("PlayerShot" + std::to_string(k));
     }
     eng.RegisterTemplate("PlayerBom", [](GameObject& root) { BuildBom(root, true); });
     eng.ReuseInstances("PlayerBom", kIdleShots);
+    eng.PrebuildByCopy("PlayerBom");
     for (int k = 0; k < 3; ++k) {
         eng.RegisterTemplate("EnemyShot" + std::to_string(k),
                              [k](GameObject& root) { BuildEnemyShot(root, k); });
         eng.ReuseInstances("EnemyShot" + std::to_string(k), kIdleShots);
+        eng.PrebuildByCopy("EnemyShot" + std::to_string(k));
     }
     eng.RegisterTemplate("EnemyBom", [](GameObject& root) { BuildBom(root, false); });
     eng.ReuseInstances("EnemyBom", kIdleShots);
+    eng.PrebuildByCopy("EnemyBom");
     for (int k = 0; k < HitEffectKinds(); ++k) {
         eng.RegisterTemplate("HitEff" + std::to_string(k), [k](GameObject& root) { BuildHitEff(root, k); });
         eng.ReuseInstances("HitEff" + std::to_string(k), kIdleShots / 2);
+        eng.PrebuildByCopy("HitEff" + std::to_string(k));
     }
 }
 

@@ -74,8 +74,11 @@ void BuildBattleHud(GameObject& canvasParent, SettingManerger& setting) {
     e.RegisterTemplate("HPBar0", [](GameObject& root) { BuildHPBar(root, Vector2(120, 14)); });
     e.RegisterTemplate("HPBar1", [](GameObject& root) { BuildHPBar(root, Vector2(300, 22)); });
     // Their pools keep them; kept here too, the engine can build them ahead of the battle.
-    for (const char* t : {"DamageText0", "DamageText1", "HPBar0", "HPBar1"})
+    // Their recipes read nothing that changes: the ones built ahead are copies of the first.
+    for (const char* t : {"DamageText0", "DamageText1", "HPBar0", "HPBar1"}) {
         e.ReuseInstances(t, 24);
+        e.PrebuildByCopy(t);
+    }
 
     // World-space widgets lie under the HUD.
     GameObject& worldCanvas = e.CreateObject("GameUICanvas", &canvasParent.transform());

@@ -343,5 +343,130 @@ TEST_F(ReuseTest, WithReuseOffEveryInstanceIsBuiltAnew) {
     EXPECT_EQ(Engine::Get().ReusedInstances("Thing"), 0u);
 }
 
+// References of every kind a recipe sets: to its own parts (one made after it), to outside.
+class Keeper final : public Component {
+    LANEHOP_COMPONENT(Keeper)
+public:
+    Ref<GameObject> arm;
+    Ref<Counter> later;  // a component added after this one
+    Ref<GameObject> outside;
+    std::vector<Ref<GameObject>> parts;
+    float weight = 0;
+};
+
+int g_richBuilds = 0;
+
+void BuildRich(GameObject& root) {
+    ++g_richBuilds;
+    root.SetTag("Rich");
+    root.layer = 5;
+    root.transform().SetLocalScale(Vector3(1.5f));
+    auto& col = root.AddComponent<BoxCollider>();
+    col.isTrigger = true;
+    col.size = Vector3(1, 2, 3);
+    Keeper& k = root.AddComponent<Keeper>();
+    k.weight = 2.5f;
+    k.outside = Engine::Get().Find("Bystander");
+    GameObject& arm = Engine::Get().CreateObject("Arm", &root.transform());
+    arm.SetTag("Limb");
+    arm.layer = 7;
+    arm.transform().SetLocalPosition(Vector3(0, 1, 0));
+    arm.transform().SetLocalRotation(QuaternionEuler(0, 30, 0));
+    GameObject& hand = Engine::Get().CreateObject("Hand", &arm.transform());
+    hand.SetActive(false);
+    hand.AddComponent<SphereCollider>().radius = 0.25f;
+    GameObject& leg = Engine::Get().CreateObject("Leg", &root.transform());
+    leg.AddComponent<Gadget>().SetEnabled(false);
+    k.arm = &arm;
+    k.parts = {Ref<GameObject>(arm), Ref<GameObject>(hand), Ref<GameObject>(leg)};
+    k.later = root.AddComponent<Counter>();
+}
+
+// What Look does not tell: where each reference of the keeper leads.
+std::string Leads(GameObject& root) {
+    const Keeper* k = root.GetComponent<Keeper>();
+    if (!k) return "no keeper";
+    auto own = [&](GameObject* go) {
+        if (!go) return std::string("null");
+        return go->name + (&go->transform().root()->gameObject() == &root ? "(own)" : "(not own)");
+    };
+    std::string out = own(k->arm.get()) + " " + own(k->outside.get()) + " " + std::to_string(k->weight) + " ";
+    out += k->later && &k->later->gameObject() == &root ? "later(own)" : "later(lost)";
+    for (const Ref<GameObject>& p : k->parts)
+        out += " " + own(p.get());
+    return out;
+}
+
+// Instances built ahead as copies of the first: handed out, each is what the recipe builds, its
+// references leading to its own parts; the recipe ran once.
+TEST_F(ReuseTest, InstancesCopiedAheadAreWhatTheRecipeBuilds) {
+    struct Run {
+        std::vector<Seen> seen;
+        std::vector<std::string> leads;
+        int colliders = 0;
+        int builds = 0;
+    };
+    auto play = [](bool copies, void (*recipe)(GameObject&)) {
+        Engine::Reset();
+        Physics::Install();
+        g_richBuilds = 0;
+        Engine& e = Engine::Get();
+        e.CreateObject("Bystander");
+        e.RegisterTemplate("Rich", recipe);
+        e.ReuseInstances("Rich", 8);
+        e.PrebuildByCopy("Rich", copies);
+        e.Prebuild("Rich", 3);
+        Run run;
+        run.builds = g_richBuilds;
+        std::vector<GameObject*> made;
+        for (int i = 0; i < 3; ++i)
+            made.push_back(Instantiate("Rich", Vector3(float(i), 0, 0), QuaternionIdentity()));
+        Frame();
+        for (GameObject* go : made) {
+            run.seen.push_back(Look(*go));
+            run.leads.push_back(Leads(*go));
+        }
+        run.colliders = Physics::ActiveColliderCount();
+        EXPECT_EQ(e.ReusedInstances("Rich"), 3u) << "the instances built ahead were not handed out";
+        // Taken back and handed out once more: their records hold as well.
+        for (GameObject* go : made)
+            Destroy(*go);
+        Frame();
+        EXPECT_EQ(e.IdleInstances("Rich"), 3u) << "a copy was not taken back";
+        for (GameObject*& go : made)
+            go = Instantiate("Rich", Vector3(0, 0, 1), QuaternionIdentity());
+        Frame();
+        for (GameObject* go : made) {
+            run.seen.push_back(Look(*go));
+            run.leads.push_back(Leads(*go));
+        }
+        EXPECT_EQ(e.ReusedInstances("Rich"), 6u);
+        return run;
+    };
+    const Run built = play(false, BuildRich);
+    const Run copied = play(true, BuildRich);
+    EXPECT_EQ(built.builds, 3);
+    EXPECT_EQ(copied.builds, 1) << "the recipe ran for every instance";
+    ASSERT_EQ(copied.seen.size(), built.seen.size());
+    for (std::size_t i = 0; i < built.seen.size(); ++i) {
+        EXPECT_EQ(copied.seen[i], built.seen[i]) << "instance " << i;
+        EXPECT_EQ(copied.leads[i], built.leads[i]) << "instance " << i;
+    }
+    EXPECT_EQ(built.leads[0], "Arm(own) Bystander(not own) 2.500000 later(own) Arm(own) Hand(own) Leg(own)");
+    EXPECT_EQ(copied.colliders, built.colliders);
+
+    // A recipe that puts its children in another order than it made them is run for each.
+    auto reordered = [](GameObject& root) {
+        BuildRich(root);
+        root.transform().GetChild(1)->SetAsFirstSibling();
+    };
+    const Run a = play(false, reordered), b = play(true, reordered);
+    EXPECT_EQ(b.builds, 3);
+    for (std::size_t i = 0; i < a.seen.size(); ++i) {
+        EXPECT_EQ(b.seen[i], a.seen[i]) << "instance " << i;
+        EXPECT_EQ(b.leads[i], a.leads[i]) << "instance " << i;
+    }
+}
+
 }  // namespace
 }  // namespace lanehop

@@ -213,5 +213,62 @@ TEST(EnemyReuseTest, AnEnemyHurtPoisonedFrozenAndKilledComesBackAsANewOne) {
     Engine::Reset();
 }
 
+// The instances of an enemy or shot built ahead as copies of the first one built: handed out and
+// played, each is what its recipe builds.
+TEST(EnemyReuseTest, InstancesBuiltAheadAsCopiesPlayAsOnesBuiltByTheirRecipe) {
+    InitLog("error");
+    std::vector<std::string> templates;
+    for (int id = 0; id < EnemyData::EnemyDatas.rows(); ++id)
+        templates.push_back("Enemy" + std::to_string(id));
+    for (const char* t : {"EnemyShot0", "EnemyShot1", "EnemyShot2", "EnemyBom", "PlayerShot0", "PlayerShot3",
+                          "PlayerBom", "HitEff0", "DropMaterial"})
+        templates.push_back(t);
+    for (const std::string& templ : templates) {
+        SCOPED_TRACE(templ);
+        auto play = [&](bool copies) {
+            FreshGame();
+            GlobalParam::nowStep = STEP::GAME;
+            GlobalParam::nextStep = STEP::NONE;
+            Engine::Get().PrebuildByCopy(templ, copies);
+            Engine::Get().Prebuild(templ, 3);
+            EXPECT_EQ(Engine::Get().IdleInstances(templ), 3u);
+            Random::InitState(5);
+            std::vector<std::string> seen;
+            std::vector<GameObject*> made;
+            for (int i = 0; i < 3; ++i)
+                made.push_back(Instantiate(templ, Vector3(float(i), 1, 40), QuaternionIdentity()));
+            Frames(5);
+            for (GameObject* go : made) {
+                std::string s;
+                std::vector<Transform*> todo{&go->transform()};
+                while (!todo.empty()) {
+                    Transform* t = todo.back();
+                    todo.pop_back();
+                    GameObject& o = t->gameObject();
+                    s += "\n" + o.name + " " + o.tag + " " + std::to_string(o.layer) + " " +
+                         std::to_string(o.activeSelf()) + " " + V(t->position()) + " " + V(t->localScale);
+                    for (auto& c : o.components()) {
+                        Json d;
+                        c->Describe(d);
+                        s += " " + std::string(c->TypeName()) + (c->enabled() ? "" : "(off)") + d.dump();
+                    }
+                    for (Transform* ch : t->children())
+                        todo.push_back(ch);
+                }
+                if (go->GetComponent<EnemyScript>()) s += "\n" + Enemy(*go);
+                seen.push_back(s);
+            }
+            EXPECT_EQ(Engine::Get().ReusedInstances(templ), 3u);
+            return seen;
+        };
+        const std::vector<std::string> built = play(false);
+        const std::vector<std::string> copied = play(true);
+        ASSERT_EQ(copied.size(), built.size());
+        for (std::size_t i = 0; i < built.size(); ++i)
+            EXPECT_EQ(copied[i], built[i]) << "instance " << i;
+    }
+    Engine::Reset();
+}
+
 }  // namespace
 }  // namespace lanehop
