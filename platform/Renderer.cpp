@@ -996,7 +996,7 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
 
 void Renderer::Impl::ReleaseAll() {
     for (GLuint p : {meshProgram, skyProgram, skyCopyProgram, spriteProgram, lineProgram, uiProgram,
-                     uiPlainProgram, uiGlyphProgram, scaleProgram})
+                     uiPlainProgram, uiGlyphProgram, uiSolidProgram, scaleProgram})
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(kMeshes, meshVao.data());
     glDeleteBuffers(kMeshes, meshVbo.data());

@@ -111,9 +111,10 @@ struct Renderer::Impl {
     std::vector<float> lineVerts;
 
     // --- canvases
-    GLuint uiVao = 0, uiVbo = 0, atlasTex = 0, uiPlainProgram = 0, uiGlyphProgram = 0;
-    // Which program the queued quads take: all plain or vignettes, all glyphs or outlines, or any.
-    enum class UiKind { Plain, Glyph, Any };
+    GLuint uiVao = 0, uiVbo = 0, atlasTex = 0, uiPlainProgram = 0, uiGlyphProgram = 0, uiSolidProgram = 0;
+    // Which program the queued quads take: all plain, all plain or vignettes, all glyphs or
+    // outlines, or any.
+    enum class UiKind { Solid, Plain, Glyph, Any };
     UiKind uiKind = UiKind::Any;
     bool shortcuts = true;     // the renderer's, for the frame being drawn
     Stats* uiStats = nullptr;  // of the frame being drawn

@@ -110,6 +110,13 @@ void main() {
 }
 )";
 
+// Plain quads with no vignette: their colour as it is.
+const char* kUiSolidFs = R"(#version 330 core
+in vec4 vColor;
+out vec4 outColor;
+void main() { outColor = vColor; }
+)";
+
 // Glyphs and their outlines, the most of the rest: one texture read, its channel picked by the mode.
 const char* kUiGlyphFs = R"(#version 330 core
 in vec2 vUv;
@@ -173,6 +180,8 @@ bool Renderer::Impl::InitUi(std::string& error) {
     if (!uiPlainProgram) return false;
     uiGlyphProgram = BuildProgram(kUiVs, kUiGlyphFs, error);
     if (!uiGlyphProgram) return false;
+    uiSolidProgram = BuildProgram(kUiVs, kUiSolidFs, error);
+    if (!uiSolidProgram) return false;
     glGenVertexArrays(1, &uiVao);
     glBindVertexArray(uiVao);
     glGenBuffers(1, &uiVbo);
@@ -356,7 +365,9 @@ const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
 void Renderer::Impl::PushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                               const Color& c, float mode, float fill, float origin, float clockwise) {
     UiKind kind = UiKind::Any;
-    if (fill < 0 && (mode == kSolid || mode == kVignette))
+    if (fill < 0 && shortcuts && mode == kSolid)
+        kind = UiKind::Solid;
+    else if (fill < 0 && (mode == kSolid || mode == kVignette))
         kind = UiKind::Plain;
     else if (fill < 0 && shortcuts && (mode == kGlyph || mode == kOutline))
         kind = UiKind::Glyph;
@@ -371,12 +382,14 @@ void Renderer::Impl::PushQuad(float x0, float y0, float x1, float y1, float u0, 
 
 void Renderer::Impl::FlushUi(Stats& stats) {
     if (ui.empty()) return;
-    GLuint program = uiKind == UiKind::Plain   ? uiPlainProgram
+    GLuint program = uiKind == UiKind::Solid   ? uiSolidProgram
+                     : uiKind == UiKind::Plain ? uiPlainProgram
                      : uiKind == UiKind::Glyph ? uiGlyphProgram
                                                : uiProgram;
     glUseProgram(program);
     glUniform2f(glGetUniformLocation(program, "uCanvas"), canvasSize.x, canvasSize.y);
-    if (uiKind != UiKind::Plain) glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+    if (uiKind == UiKind::Glyph || uiKind == UiKind::Any)
+        glUniform1i(glGetUniformLocation(program, "uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, boundTexture ? boundTexture : atlasTex);
     glBindVertexArray(uiVao);

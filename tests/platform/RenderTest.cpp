@@ -438,9 +438,9 @@ TEST_F(RenderTest, LowResolutionSceneScalesUp) {
     Renderer::Get().renderScale = 1;
 }
 
-// The cheaper ways of drawing (the 3D view scaled into the window by a quad, texts by a program of
-// their own) give the very pixels of the plain ones: at whole and uneven scales, with bars round
-// the view, and with text, its outline and images over it.
+// The cheaper ways of drawing (the 3D view scaled into the window by a quad, texts and plain
+// images by programs of their own) give the very pixels of the plain ones: at whole and uneven
+// scales, with bars round the view, and with text, its outline and images over it.
 TEST_F(RenderTest, ShortcutsDrawThePixelsOfThePlainWay) {
     OPEN_OR_SKIP(300, 534);
     struct Case {
