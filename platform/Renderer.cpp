@@ -532,9 +532,10 @@ void Renderer::DrawFrame(int w, int h) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    if (shortcuts) {
-        // A quad rather than a blit: on llvmpipe the same pixels for about a quarter less processor
-        // time than its blit, which runs a more general shader over each of them.
+    if (shortcuts && (sw != vp.width || sh != vp.height)) {
+        // Scaled, a quad rather than a blit: on llvmpipe the same pixels for about a quarter less
+        // processor time than its blit, which runs a more general shader over each of them. At one
+        // texel a pixel its blit is a plain copy of rows, cheaper still.
         glViewport(vp.x, vp.y, vp.width, vp.height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
