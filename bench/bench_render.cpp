@@ -120,7 +120,7 @@ void BuildBattle() {
 }
 
 struct Figures {
-    double fps, p50, p99, max, cpuMs, mainMs;
+    double fps, p50, p99, max, cpuMs, mainMs, finishMs;
 };
 
 // Processor time of every thread (the GL driver draws on several): steadier than the wall clock on
@@ -232,20 +232,23 @@ template <typename After>
 Figures Measure(int frames, After after) {
     std::vector<double> ms;
     ms.reserve(std::size_t(frames));
+    double finishMs = 0;
     auto begin = Clock::now();
     double cpu0 = CpuMs(), main0 = MainThreadMs();
     for (int i = 0; i < frames; ++i) {
         auto t = Clock::now();
         Engine::Get().Frame(1.0 / 60);
+        auto submitted = Clock::now();
         glFinish();  // the frame is done when its pixels are
         ms.push_back(Ms(Clock::now() - t));
+        finishMs += Ms(Clock::now() - submitted);
         after();
     }
     double total = Ms(Clock::now() - begin);
     double cpu = (CpuMs() - cpu0) / frames, mainMs = (MainThreadMs() - main0) / frames;
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[std::min(ms.size() - 1, std::size_t(q * double(ms.size())))]; };
-    return Figures{1000.0 * frames / total, at(0.5), at(0.99), ms.back(), cpu, mainMs};
+    return Figures{1000.0 * frames / total, at(0.5), at(0.99), ms.back(), cpu, mainMs, finishMs / frames};
 }
 
 void Print(const char* what, const Figures& f) {
@@ -253,6 +256,8 @@ void Print(const char* what, const Figures& f) {
                 f.p99, f.max);
     std::printf("  %s: processor time %.2f ms a frame on all threads, %.2f ms on the main one\n", what,
                 f.cpuMs, f.mainMs);
+    std::printf("  %s: %.2f ms a frame waiting for the rasteriser after the frame was handed over\n", what,
+                f.finishMs);
 }
 
 using STEP = GlobalParam::STEP;

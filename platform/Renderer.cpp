@@ -107,6 +107,23 @@ out vec4 outColor;
 void main() { outColor = texelFetch(uSky, ivec2(gl_FragCoord.xy) - uOrigin, 0); }
 )";
 
+// The 3D view scaled into the window: a quad over the viewport, each pixel the nearest texel.
+const char* kScaleVs = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID & 1, (gl_VertexID >> 1) & 1);
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kScaleFs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 outColor;
+void main() { outColor = texture(uScene, vUv); }
+)";
+
 const char* kSkyFs = R"(#version 330 core
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
@@ -331,7 +348,8 @@ void RenderTarget::Ensure(int w, int h, bool smooth, bool withDepth) {
     GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
     glGenTextures(1, &color);
     glBindTexture(GL_TEXTURE_2D, color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Kept blue first, as the window is: the copy into it has no bytes to reorder.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -444,6 +462,7 @@ void Renderer::DrawFrame(int w, int h) {
     if (!ready_ || w < 1 || h < 1) return;
     stats_ = Stats{};
     Impl& m = *impl_;
+    m.shortcuts = shortcuts;
     Viewport vp = FitReference(w, h);
     m.viewport = vp;
 
@@ -513,10 +532,26 @@ void Renderer::DrawFrame(int w, int h) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
-    glBlitFramebuffer(0, 0, sw, sh, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, GL_COLOR_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (shortcuts && (sw != vp.width || sh != vp.height)) {
+        // Scaled, a quad rather than a blit: on llvmpipe the same pixels for about a quarter less
+        // processor time than its blit, which runs a more general shader over each of them. At one
+        // texel a pixel its blit is a plain copy of rows, cheaper still.
+        glViewport(vp.x, vp.y, vp.width, vp.height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(m.scaleProgram);
+        glUniform1i(glGetUniformLocation(m.scaleProgram, "uScene"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m.scene.color);
+        glBindVertexArray(m.emptyVao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++stats_.drawCalls;
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
+        glBlitFramebuffer(0, 0, sw, sh, vp.x, vp.y, vp.x + vp.width, vp.y + vp.height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     m.DrawCanvases(vp, stats_);
 }
 
@@ -548,6 +583,8 @@ bool Renderer::Impl::InitScene(std::string& error) {
     if (!spriteProgram) return false;
     lineProgram = BuildProgram(kLineVs, kLineFs, error);
     if (!lineProgram) return false;
+    scaleProgram = BuildProgram(kScaleVs, kScaleFs, error);
+    if (!scaleProgram) return false;
 
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(kMeshes, instanceVbo.data());
@@ -959,8 +996,8 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
 }
 
 void Renderer::Impl::ReleaseAll() {
-    for (GLuint p :
-         {meshProgram, skyProgram, skyCopyProgram, spriteProgram, lineProgram, uiProgram, uiPlainProgram})
+    for (GLuint p : {meshProgram, skyProgram, skyCopyProgram, spriteProgram, lineProgram, uiProgram,
+                     uiPlainProgram, uiGlyphProgram, uiSolidProgram, scaleProgram})
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(kMeshes, meshVao.data());
     glDeleteBuffers(kMeshes, meshVbo.data());

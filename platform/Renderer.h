@@ -49,6 +49,10 @@ public:
     // The 3D view is drawn at this share of the fitted viewport's pixels and scaled up with point
     // filtering (the low-resolution camera); the canvases stay sharp.
     float renderScale = 1;
+    // The cheaper ways of drawing the same pixels (the 3D view scaled into the window by a textured
+    // quad, texts and plain images by programs of their own); off, the plain ones, for tests to hold
+    // them against.
+    bool shortcuts = true;
     // A fixed size for the 3D view instead (width 0: follow the viewport and renderScale).
     void SetSceneResolution(int width, int height);
     int fixedSceneWidth() const;  // 0 when it follows the viewport

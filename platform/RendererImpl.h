@@ -78,7 +78,7 @@ struct ViewSetup {
 struct Renderer::Impl {
     // --- scene
     GLuint meshProgram = 0, skyProgram = 0, skyCopyProgram = 0, spriteProgram = 0, lineProgram = 0,
-           uiProgram = 0;
+           uiProgram = 0, scaleProgram = 0;
     GLuint emptyVao = 0;
     // Per primitive, fine and coarse: indexed, so a corner shared by faces is shaded once.
     static constexpr int kMeshes = kPrimitiveCount * 2;
@@ -111,8 +111,12 @@ struct Renderer::Impl {
     std::vector<float> lineVerts;
 
     // --- canvases
-    GLuint uiVao = 0, uiVbo = 0, atlasTex = 0, uiPlainProgram = 0;
-    bool uiPlain = false;      // the queued quads are all plain or vignettes
+    GLuint uiVao = 0, uiVbo = 0, atlasTex = 0, uiPlainProgram = 0, uiGlyphProgram = 0, uiSolidProgram = 0;
+    // Which program the queued quads take: all plain, all plain or vignettes, all glyphs or
+    // outlines, or any.
+    enum class UiKind { Solid, Plain, Glyph, Any };
+    UiKind uiKind = UiKind::Any;
+    bool shortcuts = true;     // the renderer's, for the frame being drawn
     Stats* uiStats = nullptr;  // of the frame being drawn
     // Room for some 600 glyphs of 40 pixels at its full height; the title and a battle use a quarter
     // of it, so it starts a quarter high and doubles as its shelves fill. Full, it starts again.

@@ -110,6 +110,26 @@ void main() {
 }
 )";
 
+// Plain quads with no vignette: their colour as it is.
+const char* kUiSolidFs = R"(#version 330 core
+in vec4 vColor;
+out vec4 outColor;
+void main() { outColor = vColor; }
+)";
+
+// Glyphs and their outlines, the most of the rest: one texture read, its channel picked by the mode.
+const char* kUiGlyphFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+flat in vec4 vParams;
+uniform sampler2D uTex;
+out vec4 outColor;
+void main() {
+    vec2 t = texture(uTex, vUv).rg;
+    outColor = vec4(vColor.rgb, vColor.a * (vParams.x > 3.0 ? t.g : t.r));
+}
+)";
+
 float Luma(const Color& c) {
     return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
 }
@@ -158,6 +178,10 @@ bool Renderer::Impl::InitUi(std::string& error) {
     if (!uiProgram) return false;
     uiPlainProgram = BuildProgram(kUiVs, kUiPlainFs, error);
     if (!uiPlainProgram) return false;
+    uiGlyphProgram = BuildProgram(kUiVs, kUiGlyphFs, error);
+    if (!uiGlyphProgram) return false;
+    uiSolidProgram = BuildProgram(kUiVs, kUiSolidFs, error);
+    if (!uiSolidProgram) return false;
     glGenVertexArrays(1, &uiVao);
     glBindVertexArray(uiVao);
     glGenBuffers(1, &uiVbo);
@@ -340,9 +364,15 @@ const AtlasGlyph* Renderer::Impl::Glyph(char32_t cp, int pixels, Stats& stats) {
 
 void Renderer::Impl::PushQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                               const Color& c, float mode, float fill, float origin, float clockwise) {
-    bool plain = (mode == kSolid || mode == kVignette) && fill < 0;
-    if (plain != uiPlain && !ui.empty() && uiStats) FlushUi(*uiStats);
-    uiPlain = plain;
+    UiKind kind = UiKind::Any;
+    if (fill < 0 && shortcuts && mode == kSolid)
+        kind = UiKind::Solid;
+    else if (fill < 0 && (mode == kSolid || mode == kVignette))
+        kind = UiKind::Plain;
+    else if (fill < 0 && shortcuts && (mode == kGlyph || mode == kOutline))
+        kind = UiKind::Glyph;
+    if (kind != uiKind && !ui.empty() && uiStats) FlushUi(*uiStats);
+    uiKind = kind;
     UiVertex a{x0, y0, u0, v1, 0, 0, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
     UiVertex b{x1, y0, u1, v1, 1, 0, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
     UiVertex d{x1, y1, u1, v0, 1, 1, c.r, c.g, c.b, c.a, mode, fill, origin, clockwise};
@@ -352,10 +382,14 @@ void Renderer::Impl::PushQuad(float x0, float y0, float x1, float y1, float u0, 
 
 void Renderer::Impl::FlushUi(Stats& stats) {
     if (ui.empty()) return;
-    GLuint program = uiPlain ? uiPlainProgram : uiProgram;
+    GLuint program = uiKind == UiKind::Solid   ? uiSolidProgram
+                     : uiKind == UiKind::Plain ? uiPlainProgram
+                     : uiKind == UiKind::Glyph ? uiGlyphProgram
+                                               : uiProgram;
     glUseProgram(program);
     glUniform2f(glGetUniformLocation(program, "uCanvas"), canvasSize.x, canvasSize.y);
-    if (!uiPlain) glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+    if (uiKind == UiKind::Glyph || uiKind == UiKind::Any)
+        glUniform1i(glGetUniformLocation(program, "uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, boundTexture ? boundTexture : atlasTex);
     glBindVertexArray(uiVao);

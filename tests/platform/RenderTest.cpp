@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -434,6 +435,58 @@ TEST_F(RenderTest, LowResolutionSceneScalesUp) {
     Capture();
     Pixel centre = At(150, 267);
     EXPECT_GT(centre.r, 120) << "the box is still there, in bigger pixels";
+    Renderer::Get().renderScale = 1;
+}
+
+// The cheaper ways of drawing (the 3D view scaled into the window by a quad, texts and plain
+// images by programs of their own) give the very pixels of the plain ones: at whole and uneven
+// scales, with bars round the view, and with text, its outline and images over it.
+TEST_F(RenderTest, ShortcutsDrawThePixelsOfThePlainWay) {
+    OPEN_OR_SKIP(300, 534);
+    struct Case {
+        const char* what;
+        int w, h;
+        float scale;
+        // At an uneven share of pixels a texel's row may end one pixel sooner or later one way than
+        // the other: one seam across the view at most. At a whole share the pixels are the very same.
+        bool whole;
+    };
+    const Case cases[] = {{"the view at half size", 300, 534, 0.5f, true},
+                          {"the view at full size", 300, 534, 1, true},
+                          {"bars beside the view", 500, 534, 0.5f, true},
+                          {"the view at an uneven share", 300, 534, 0.37f, false},
+                          {"bars above and below, an uneven share", 300, 700, 0.45f, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Window::Get()->Resize(k.w, k.h);
+        Engine::Reset();
+        Window::Get()->Install();
+        Scene();
+        Text& text = Label(60);
+        text.text = "Wave 12 " + Utf8(0x6226) + Utf8(0x95D8);
+        GameObject& panel =
+            Engine::Get().CreateObject("Panel", &text.transform().parent()->gameObject().transform());
+        auto& rt = panel.AddComponent<RectTransform>();
+        rt.anchoredPosition = Vector2(-150, -400);
+        rt.sizeDelta = Vector2(300, 200);
+        panel.AddComponent<Image>().color = Color{0.2f, 0.4f, 0.9f, 0.6f};
+        Renderer::Get().renderScale = k.scale;
+        Engine::Get().Frame(1.0 / 60);
+        Renderer::Get().shortcuts = true;
+        Capture();
+        const std::vector<unsigned char> quick = pixels_;
+        Renderer::Get().shortcuts = false;
+        Capture();
+        Renderer::Get().shortcuts = true;
+        ASSERT_EQ(quick.size(), pixels_.size());
+        long differing = 0;
+        for (std::size_t i = 0; i < quick.size(); i += 4)
+            differing += std::equal(&quick[i], &quick[i] + 4, &pixels_[i]) ? 0 : 1;
+        const long seam = k.whole ? 0 : long(std::max(w_, h_));
+        EXPECT_LE(differing, seam) << "pixels that differ of " << w_ * h_;
+        const Pixel box = At(w_ / 2, h_ / 2);
+        EXPECT_GT(box.r, 120) << "the red box is drawn";
+    }
     Renderer::Get().renderScale = 1;
 }
 
