@@ -16,6 +16,9 @@
 #include <cstring>
 #include <deque>
 #include <iterator>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Collider.h"
 #include "platform/Engine.h"
@@ -110,24 +113,39 @@ public:
                             btVector3(kWorldExtent, kWorldExtent, kWorldExtent), 1, nullptr, true),
           sentinel_(float(m_handleSentinel)),
           top_(m_handleSentinel & m_bpHandleMask) {
-        // Should another Bullet quantise otherwise, its own (slower) function is used.
-        const float e = kWorldExtent, tiny = 1e-30f;
-        for (float x : {0.0f, -0.0f, 1.0f, -1.0f, 0.3f, -7.25f, 123.456f, tiny, -tiny, e, -e, e * 0.999f,
-                        -e * 0.999f, e * 2, -e * 2, 3e38f}) {
-            for (std::uint32_t isMax : {0u, 1u}) {
-                std::uint32_t mine[3], theirs[3];
-                const btVector3 p(x, -x * 0.5f, x * 2);
-                exact_ = true;
-                Quantise(mine, p, isMax);
-                quantize(theirs, p, int(isMax));
-                if (std::memcmp(mine, theirs, sizeof mine) != 0) {
-                    LogWarn("physics: Bullet quantises boxes unlike the inline copy; using Bullet's own");
-                    exact_ = false;
-                    return;
-                }
+        // Should another Bullet quantise otherwise, the plain copy is used, or else its own (slower)
+        // function.
+        if (!AgreesWithBullet()) {
+            wide_ = false;
+            if (!AgreesWithBullet()) {
+                LogWarn("physics: Bullet quantises boxes unlike the inline copy; using Bullet's own");
+                exact_ = false;
             }
         }
     }
+
+    // The edges of the range and a spread of points inside it, each on every axis.
+    bool AgreesWithBullet() const {
+        const float e = kWorldExtent, tiny = 1e-30f;
+        std::vector<float> xs = {0.0f,  -0.0f, 1.0f, -1.0f,      0.3f,        -7.25f, 123.456f, tiny,
+                                 -tiny, e,     -e,   e * 0.999f, -e * 0.999f, e * 2,  -e * 2,   3e38f};
+        std::uint32_t seed = 12345;
+        for (int i = 0; i < 64; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            xs.push_back((float(seed >> 8) / float(1 << 24) - 0.5f) * 2.2f * e / float(1 << (i % 16)));
+        }
+        for (float x : xs) {
+            for (std::uint32_t isMax : {0u, 1u}) {
+                std::uint32_t mine[3], theirs[3];
+                const btVector3 p(x, -x * 0.5f, x * 2);
+                Quantise(mine, p, isMax);
+                quantize(theirs, p, int(isMax));
+                if (std::memcmp(mine, theirs, sizeof mine) != 0) return false;
+            }
+        }
+        return true;
+    }
+    bool SideBySide() const { return exact_ && wide_; }
 
     // quantize(out, point, isMax), to the bit.
     void Quantise(std::uint32_t* out, const btVector3& point, std::uint32_t isMax) const {
@@ -135,6 +153,12 @@ public:
             quantize(out, point, int(isMax));
             return;
         }
+#if defined(__SSE2__)
+        if (wide_) {
+            QuantiseWide(out, point, isMax);
+            return;
+        }
+#endif
         const btVector3 v = (point - m_worldAabbMin) * m_quantize;
         out[0] = One(v.x(), isMax);
         out[1] = One(v.y(), isMax);
@@ -142,6 +166,29 @@ public:
     }
 
 private:
+#if defined(__SSE2__)
+    // The three axes side by side: the same subtraction, product, comparisons and truncation in
+    // each lane. A truncation to a signed 32-bit lane is exact below the sentinel, which wide_
+    // keeps within 2^31; the fourth lane is left unread.
+    void QuantiseWide(std::uint32_t* out, const btVector3& point, std::uint32_t isMax) const {
+        const __m128 v =
+            _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(point.m_floats), _mm_loadu_ps(m_worldAabbMin.m_floats)),
+                       _mm_loadu_ps(m_quantize.m_floats));
+        const __m128i low = _mm_castps_si128(_mm_cmple_ps(v, _mm_setzero_ps()));
+        const __m128i high = _mm_castps_si128(_mm_cmpge_ps(v, _mm_set1_ps(sentinel_)));
+        const __m128i units =
+            _mm_and_si128(_mm_cvttps_epi32(v), _mm_set1_epi32(static_cast<int>(m_bpHandleMask)));
+        __m128i q = _mm_or_si128(_mm_andnot_si128(high, units),
+                                 _mm_and_si128(high, _mm_set1_epi32(static_cast<int>(top_))));
+        q = _mm_or_si128(_mm_andnot_si128(low, q), _mm_set1_epi32(static_cast<int>(isMax)));
+        alignas(16) std::uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), q);
+        out[0] = lanes[0];
+        out[1] = lanes[1];
+        out[2] = lanes[2];
+    }
+#endif
+
     std::uint32_t One(float v, std::uint32_t isMax) const {
         return v <= 0 ? isMax : v >= sentinel_ ? top_ | isMax : (std::uint32_t(v) & m_bpHandleMask) | isMax;
     }
@@ -149,6 +196,7 @@ private:
     float sentinel_;  // the comparison Bullet makes converts the sentinel to a float
     std::uint32_t top_;
     bool exact_ = true;
+    bool wide_ = sentinel_ <= 2147483648.0f;
 };
 
 // ---------------------------------------------------------------- direct contact answers
@@ -545,6 +593,7 @@ public:
     }
 
     void FilterChanged() { ++filterGeneration_; }
+    bool QuantisesSideBySide() const { return broadphase_.SideBySide(); }
     int ActiveCount() const { return int(active_.size()); }
 
     // ------------------------------------------------------------ the step
@@ -1258,6 +1307,10 @@ int Physics::ActiveColliderCount() {
 
 bool Physics::CollidersTouch(const Collider& a, const Collider& b) {
     return PhysicsWorld::Get().CollidersTouch(a, b);
+}
+
+bool Physics::QuantisesSideBySide() {
+    return PhysicsWorld::Get().QuantisesSideBySide();
 }
 
 bool Physics::ColliderPose(const Collider& c, Vector3& center, Quaternion& rotation) {

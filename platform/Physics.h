@@ -96,6 +96,10 @@ public:
     // Whether two colliders taking part touch as their transforms stand now, by the test the step
     // makes of a pair (false for one that takes no part).
     static bool CollidersTouch(const Collider& a, const Collider& b);
+    // Whether boxes are put in the sweep's units by the quick copy of Bullet's formula that works
+    // the three axes side by side; it is unless it disagreed with Bullet's own on the values
+    // checked at start, when a plain copy (or Bullet's function) is used instead (tests).
+    static bool QuantisesSideBySide();
 
 private:
     friend class Collider;

@@ -738,6 +738,17 @@ TEST_F(PhysicsTest, APoseFollowsEveryChangeOfItsTransforms) {
 // Spheres crossing each other in lanes, some under moving parents, some switched off and on: each
 // step's new contacts are exactly those a check of every pair against the geometry gives, however
 // the spheres have overtaken one another since the last step.
+// The pairs are found from boxes in the sweep's units. On machines that can, the three axes are put
+// in those units side by side; that copy of Bullet's formula is checked against Bullet's own at
+// start (edges of the range and a spread inside it) and kept only if it agrees on every value.
+TEST_F(PhysicsTest, BoxesArePutInTheSweepsUnitsAsBulletPutsThem) {
+#if defined(__SSE2__)
+    EXPECT_TRUE(Physics::QuantisesSideBySide()) << "the side-by-side copy disagreed with Bullet";
+#else
+    EXPECT_FALSE(Physics::QuantisesSideBySide());
+#endif
+}
+
 TEST_F(PhysicsTest, ContactsAreFoundHoweverCollidersPassEachOther) {
     // Radius 0.5: a pair meets at a distance of 1. Lanes 0.7 apart, strides of 0.22 along them, so a
     // distance never falls near 1 (the squares come no closer to it than 0.07), and no sphere moves
