@@ -110,6 +110,34 @@ TEST(EnemyReuseTest, ABattlePlaysTheSameWhetherEnemiesAreReusedOrBuiltAnew) {
     Engine::Reset();
 }
 
+// Each part of an instance with its components as a dump shows them; with `more`, also what an
+// enemy's parts carry besides (animator parameters, body).
+std::string Parts(GameObject& go, bool more) {
+    std::string s;
+    std::vector<Transform*> todo{&go.transform()};
+    while (!todo.empty()) {
+        Transform* t = todo.back();
+        todo.pop_back();
+        GameObject& o = t->gameObject();
+        s += "\n" + o.name + " " + o.tag + " " + std::to_string(o.layer) + " " +
+             std::to_string(o.activeSelf()) + " " + V(t->position()) + " " + V(t->localScale);
+        for (auto& c : o.components()) {
+            Json d;
+            c->Describe(d);
+            s += " " + std::string(c->TypeName()) + (c->enabled() ? "" : "(off)") + d.dump();
+        }
+        if (auto* a = more ? o.GetComponent<Animator>() : nullptr)
+            s += " params " + std::to_string(a->GetBool("MoveFlg")) +
+                 std::to_string(a->GetBool("AttackFlg1")) + " " + std::to_string(a->GetFloat("animeSpeed"));
+        if (auto* rb = more ? o.GetComponent<Rigidbody>() : nullptr)
+            s +=
+                " body " + V(rb->velocity) + std::to_string(rb->isKinematic) + std::to_string(rb->useGravity);
+        for (Transform* ch : t->children())
+            todo.push_back(ch);
+    }
+    return s;
+}
+
 // Every field of an enemy the game reads, its parts and components as a dump shows them.
 std::string Enemy(GameObject& go) {
     EnemyScript& e = *go.GetComponent<EnemyScript>();
@@ -134,27 +162,7 @@ std::string Enemy(GameObject& go) {
         if (e.IsInvoking(op)) s += std::string(" ") + op;
     if (ShealdScript* sh = go.GetComponentInChildren<ShealdScript>(true))
         s += " shield " + std::to_string(sh->shealdHP);
-    std::vector<Transform*> todo{&go.transform()};
-    while (!todo.empty()) {
-        Transform* t = todo.back();
-        todo.pop_back();
-        GameObject& o = t->gameObject();
-        s += "\n" + o.name + " " + o.tag + " " + std::to_string(o.layer) + " " +
-             std::to_string(o.activeSelf()) + " " + V(t->position()) + " " + V(t->localScale);
-        for (auto& c : o.components()) {
-            Json d;
-            c->Describe(d);
-            s += " " + std::string(c->TypeName()) + (c->enabled() ? "" : "(off)") + d.dump();
-        }
-        if (auto* a = o.GetComponent<Animator>())
-            s += " params " + std::to_string(a->GetBool("MoveFlg")) +
-                 std::to_string(a->GetBool("AttackFlg1")) + " " + std::to_string(a->GetFloat("animeSpeed"));
-        if (auto* rb = o.GetComponent<Rigidbody>())
-            s +=
-                " body " + V(rb->velocity) + std::to_string(rb->isKinematic) + std::to_string(rb->useGravity);
-        for (Transform* ch : t->children())
-            todo.push_back(ch);
-    }
+    s += Parts(go, true);
     return s;
 }
 
@@ -239,22 +247,7 @@ TEST(EnemyReuseTest, InstancesBuiltAheadAsCopiesPlayAsOnesBuiltByTheirRecipe) {
                 made.push_back(Instantiate(templ, Vector3(float(i), 1, 40), QuaternionIdentity()));
             Frames(5);
             for (GameObject* go : made) {
-                std::string s;
-                std::vector<Transform*> todo{&go->transform()};
-                while (!todo.empty()) {
-                    Transform* t = todo.back();
-                    todo.pop_back();
-                    GameObject& o = t->gameObject();
-                    s += "\n" + o.name + " " + o.tag + " " + std::to_string(o.layer) + " " +
-                         std::to_string(o.activeSelf()) + " " + V(t->position()) + " " + V(t->localScale);
-                    for (auto& c : o.components()) {
-                        Json d;
-                        c->Describe(d);
-                        s += " " + std::string(c->TypeName()) + (c->enabled() ? "" : "(off)") + d.dump();
-                    }
-                    for (Transform* ch : t->children())
-                        todo.push_back(ch);
-                }
+                std::string s = Parts(*go, false);
                 if (go->GetComponent<EnemyScript>()) s += "\n" + Enemy(*go);
                 seen.push_back(s);
             }
