@@ -278,12 +278,12 @@ TEST_F(EngineTest, DestroyedInTeardownGoInCreationOrderRoundByRound) {
     make("D", {"d", "d2"});
     make("E", {"e"});
     make("F", {"f", "f2"});
-    chain["c"]->onDestroy = [&] {
+    chain["c"]->onDestroy = [&] {  // marked out of creation order
+        make("G", {"g"});          // made and destroyed in the teardown
+        Destroy(*at["G"]);
+        e.Destroy(*chain["f2"]);  // newer, on its own
         Destroy(*at["E"]);        // newer: this round
         Destroy(*at["A"]);        // older: the next
-        e.Destroy(*chain["f2"]);  // newer, on its own
-        make("G", {"g"});         // made and destroyed in the teardown
-        Destroy(*at["G"]);
     };
     chain["a"]->onDestroy = [&] {
         e.Destroy(*chain["d2"]);  // newer than A, on its own
