@@ -17,6 +17,7 @@ Engine::Engine() {
     invocations_.reserve(256);
     dueScratch_.reserve(256);
     delayedDestroys_.reserve(128);
+    toVisit_.reserve(256);
     freeTasks_.reserve(256);
     typeListHit_.reserve(64);
 }
@@ -311,7 +312,7 @@ void Engine::Prebuild(std::string_view templateName, std::size_t count) {
         }
         BeginBuild();
         const std::size_t firstObject = objects_.size(), firstComponent = components_.size();
-        const std::size_t firstWake = pendingWake_.size();
+        const std::size_t firstWake = pendingWake_.size(), firstVisit = toVisit_.size();
         GameObject& go = CreateObject(std::string(templateName));
         it->second(go);
         Record(go, *bin, firstObject, firstComponent);
@@ -350,6 +351,10 @@ void Engine::Prebuild(std::string_view templateName, std::size_t count) {
                 r.held.push_back(std::move(objects_[i]));
         }
         objects_.resize(firstObject);
+        // What its recipe destroyed of it went with it: nothing is left to visit there.
+        toVisit_.erase(std::remove_if(toVisit_.begin() + long(firstVisit), toVisit_.end(),
+                                      [&](const GameObject* g) { return r.Owns(g); }),
+                       toVisit_.end());
         EndBuild();
         if (bin->copies && !Plan(r, plan)) plan.from = nullptr;
     }
@@ -518,6 +523,7 @@ void Engine::MarkDestroyed(GameObject& go) {
     if (!go.pendingDestroy_) {
         go.pendingDestroy_ = true;
         anyDestroyed_ = freePending_ = true;
+        toVisit_.push_back(&go);
     }
     for (Transform* ch : go.transform().children())
         MarkDestroyed(ch->gameObject());
@@ -535,6 +541,7 @@ void Engine::Destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
     anyDestroyed_ = freePending_ = singleDestroyed_ = singleFreePending_ = true;
+    if (c.owner_) toVisit_.push_back(c.owner_);
 }
 
 // ---------------------------------------------------------------- look-ups by name and tag
@@ -841,8 +848,19 @@ void Engine::RemoveDestroyed() {
         // one destroyed by a callback of this round is met later in it, as the walk goes on.
         const bool singles = singleDestroyed_;
         singleDestroyed_ = false;
-        for (size_t i = 0; i < objects_.size(); ++i) {
-            GameObject& go = *objects_[i];
+        // Only the objects marked since the last free and the owners of components destroyed on their
+        // own have anything to do here: they are met in creation order, as a walk of every object
+        // would meet them. One marked by a callback comes later in this round if it is newer than the
+        // one at hand, else in the next.
+        std::sort(toVisit_.begin(), toVisit_.end(),
+                  [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; });
+        toVisit_.erase(std::unique(toVisit_.begin(), toVisit_.end()), toVisit_.end());
+        std::uint64_t last = 0;
+        for (size_t i = 0; i < toVisit_.size(); ++i) {
+            GameObject& go = *toVisit_[i];
+            if (go.order_ <= last) continue;  // a repeat, or older than the one met: next round
+            last = go.order_;
+            const std::size_t before = toVisit_.size();
             Transform* p = go.transform().parent();
             bool topOfSubtree = go.pendingDestroy_ && (!p || !p->gameObject().pendingDestroy_);
             if (topOfSubtree && !go.components_.empty() && !go.components_.front()->destroyed_)
@@ -864,6 +882,9 @@ void Engine::RemoveDestroyed() {
                             c->OnDestroy();
                         }
                     }
+            if (toVisit_.size() != before)
+                std::sort(toVisit_.begin() + long(i) + 1, toVisit_.end(),
+                          [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; });
         }
     }
     FreeObjects();
@@ -872,29 +893,54 @@ void Engine::RemoveDestroyed() {
 void Engine::FreeObjects() {
     if (!freePending_) return;  // nothing was destroyed since the last time
     freePending_ = false;
+    // Whatever it held is freed below or has nothing left to do.
+    struct Forget {
+        std::vector<GameObject*>& v;
+        ~Forget() { v.clear(); }
+    } forget{toVisit_};
     const bool singles = singleFreePending_;
     singleFreePending_ = false;
+    // Nothing older than the oldest of what was marked, or lost a component, since the last free
+    // changes here: each walk below starts there (both lists are in creation order), so the
+    // long-lived objects of the scene, made first, are not looked at.
+    auto oldestObject = [this] {
+        std::uint64_t oldest = std::numeric_limits<std::uint64_t>::max();
+        for (const GameObject* go : toVisit_)
+            oldest = std::min(oldest, go->order_);
+        return objects_.begin() + (std::lower_bound(objects_.begin(), objects_.end(), oldest,
+                                                    [](const std::unique_ptr<GameObject>& go,
+                                                       std::uint64_t o) { return go->order_ < o; }) -
+                                   objects_.begin());
+    };
+    std::uint64_t oldestPiece = std::numeric_limits<std::uint64_t>::max();
+    for (const GameObject* go : toVisit_)
+        for (const auto& c : go->components_)
+            oldestPiece = std::min(oldestPiece, c->order_);
+    const std::size_t firstPiece =
+        std::size_t(std::lower_bound(components_.begin(), components_.end(), oldestPiece,
+                                     [](const Component* c, std::uint64_t o) { return c->order_ < o; }) -
+                    components_.begin());
     // Destroyed instances of reused templates go to their bins: they leave every list below as if
     // freed, but services keep what they hold for them (a collider's place in the world). The walk
     // that finds them also tells whether any object goes at all.
     bool any = false;
     const bool bins = !bins_.empty();
-    for (auto& go : objects_)
-        if (go->pendingDestroy_) {
+    for (auto it = oldestObject(); it != objects_.end(); ++it)
+        if (auto& go = *it; go->pendingDestroy_) {
             any = true;
             if (!bins) break;
             if (go->record_ && !go->idleRoot_) GoIdle(*go);
         }
     bool anyComponent = any;  // a destroyed object's components are destroyed with it
-    for (std::size_t i = 0; !anyComponent && i < components_.size(); ++i)
+    for (std::size_t i = firstPiece; !anyComponent && i < components_.size(); ++i)
         anyComponent = components_[i]->destroyed_;
     if (!anyComponent) return;
     // One walk both tells the services and closes the gaps (what they do on the notice never walks
     // the engine's own lists).
     // The same walk notes which type lists hold one of the freed, so only those are walked below.
     typeListHit_.assign(typeLists_.size(), 0);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < components_.size(); ++i) {
+    std::size_t kept = firstPiece;
+    for (std::size_t i = firstPiece; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (!c->destroyed_) {
             components_[kept++] = c;
@@ -915,8 +961,9 @@ void Engine::FreeObjects() {
             typeLists_[k].items.erase(
                 std::remove_if(typeLists_[k].items.begin(), typeLists_[k].items.end(), gone),
                 typeLists_[k].items.end());
-    for (auto& go : objects_) {
-        if (go->pendingDestroy_) {
+    // The services' notices above may have marked more.
+    for (auto it = oldestObject(); it != objects_.end(); ++it) {
+        if (auto& go = *it; go->pendingDestroy_) {
             Unindex(*go);
             Transform* p = go->transform().parent();
             if (p && !p->gameObject().pendingDestroy_) p->DetachChild(&go->transform());
@@ -929,8 +976,8 @@ void Engine::FreeObjects() {
     // that keeps the order of what stays.
     const bool idle = anyIdle_;
     anyIdle_ = false;
-    auto keep = objects_.begin();
-    for (auto it = objects_.begin(); it != objects_.end(); ++it) {
+    auto keep = oldestObject();
+    for (auto it = keep; it != objects_.end(); ++it) {
         std::unique_ptr<GameObject>& go = *it;
         if (idle && go->idleRoot_) {
             GameObject* root = go->idleRoot_;

@@ -327,7 +327,9 @@ private:
     bool freePending_ = false;        // objects or components wait to be freed
     bool singleDestroyed_ = false;    // a component was destroyed apart from its object
     bool singleFreePending_ = false;  // so, since the last free: surviving objects lose components
-    std::vector<char> typeListHit_;   // by TypeSlot: the free under way takes something out of it
+    // Since the last free: the objects marked destroyed, and those that lost a component on its own.
+    std::vector<GameObject*> toVisit_;
+    std::vector<char> typeListHit_;  // by TypeSlot: the free under way takes something out of it
     struct DelayedDestroy {
         Ref<GameObject> target;
         double due;

@@ -242,6 +242,96 @@ TEST_F(EngineTest, ComponentsAreFoundByTypeInCreationOrder) {
     EXPECT_EQ(e.FindObjectOfType<Plain>(), &again);
 }
 
+// A component whose teardown may destroy others, and which logs its own.
+class Chain : public Component {
+    LANEHOP_COMPONENT(Chain)
+public:
+    std::string tag;
+    std::function<void()> onDestroy;
+    void OnDisable() override { g_log.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override {
+        g_log.push_back(tag + ".OnDestroy");
+        if (onDestroy) onDestroy();
+    }
+};
+
+// Teardown callbacks that destroy more: what is newer than the object at hand goes down in the same
+// round, what is older in the next, each round in creation order; components destroyed on their own
+// go with the round too. Afterwards the world holds exactly the survivors, however long-lived.
+TEST_F(EngineTest, DestroyedInTeardownGoInCreationOrderRoundByRound) {
+    std::map<std::string, GameObject*> at;
+    std::map<std::string, Chain*> chain;
+    auto make = [&](const std::string& name, std::vector<std::string> tags) {
+        GameObject& go = e.CreateObject(name);
+        at[name] = &go;
+        for (auto& t : tags) {
+            Chain& c = go.AddComponent<Chain>();
+            c.tag = t;
+            chain[t] = &c;
+        }
+    };
+    for (int i = 0; i < 40; ++i)  // the scene's long-lived objects, made first
+        make("keep" + std::to_string(i), {"k" + std::to_string(i)});
+    make("A", {"a"});
+    make("B", {"b"});
+    make("C", {"c"});
+    make("D", {"d", "d2"});
+    make("E", {"e"});
+    make("F", {"f", "f2"});
+    chain["c"]->onDestroy = [&] {  // marked out of creation order
+        make("G", {"g"});          // made and destroyed in the teardown
+        Destroy(*at["G"]);
+        e.Destroy(*chain["f2"]);  // newer, on its own
+        Destroy(*at["E"]);        // newer: this round
+        Destroy(*at["A"]);        // older: the next
+    };
+    chain["a"]->onDestroy = [&] {
+        e.Destroy(*chain["d2"]);  // newer than A, on its own
+        Destroy(*at["B"]);        // newer than A
+    };
+    chain["k3"]->onDestroy = [] { ADD_FAILURE() << "a long-lived object was torn down"; };
+    e.Frame(0.016);
+    g_log.clear();
+    Destroy(*at["C"]);
+    e.Frame(0.016);
+    const std::vector<std::string> want = {"c.OnDisable",  "c.OnDestroy",  "e.OnDisable", "e.OnDestroy",
+                                           "f2.OnDisable", "f2.OnDestroy", "g.OnDisable", "g.OnDestroy",
+                                           "a.OnDisable",  "a.OnDestroy",  "b.OnDisable", "b.OnDestroy",
+                                           "d2.OnDisable", "d2.OnDestroy"};
+    EXPECT_EQ(g_log, want);
+
+    std::vector<std::string> names, tags, found;
+    for (auto& go : e.objects()) {
+        names.push_back(go->name);
+        for (auto& c : go->components())
+            tags.push_back(static_cast<Chain*>(c.get())->tag);
+    }
+    std::vector<std::string> wantNames, wantTags;
+    for (int i = 0; i < 40; ++i) {
+        wantNames.push_back("keep" + std::to_string(i));
+        wantTags.push_back("k" + std::to_string(i));
+    }
+    for (auto n : {"D", "F"})
+        wantNames.push_back(n);
+    for (auto t : {"d", "f"})
+        wantTags.push_back(t);
+    EXPECT_EQ(names, wantNames);
+    EXPECT_EQ(tags, wantTags);
+    std::vector<Chain*> listed;
+    e.FindObjectsOfType(listed, true);
+    for (Chain* c : listed)
+        found.push_back(c->tag);
+    EXPECT_EQ(found, wantTags) << "the type list agrees with the world";
+    // The passes hold the survivors only: each still updates, the destroyed never again.
+    g_log.clear();
+    for (auto n : {"D", "F", "keep0"})
+        Destroy(*at[n]);
+    e.Frame(0.016);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"k0.OnDisable", "k0.OnDestroy", "d.OnDisable", "d.OnDestroy",
+                                               "f.OnDisable", "f.OnDestroy"}));
+    chain["k3"]->onDestroy = nullptr;  // the world's own teardown follows
+}
+
 TEST_F(EngineTest, TimeScaleZeroFreezesScaledTimeOnly) {
     auto& go = e.CreateObject("a");
     auto& r = go.AddComponent<Recorder>();
