@@ -224,8 +224,8 @@ V4 Same(float v) {
 }
 // Whether any of four lanes is set, by folding them together.
 bool AnyOf(I4 m) {
-    m |= __builtin_shuffle(m, I4{2, 3, 0, 1});
-    m |= __builtin_shuffle(m, I4{1, 0, 3, 2});
+    m |= __builtin_shufflevector(m, m, 2, 3, 0, 1);
+    m |= __builtin_shufflevector(m, m, 1, 0, 3, 2);
     return m[0] != 0;
 }
 void Store(float* p, const V4& v) {
