@@ -1,6 +1,9 @@
 #include "platform/Canvas.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -21,12 +24,23 @@ void Screen::SetSize(int w, int h) {
 }
 
 float Canvas::ScaleFor(Vector2 reference, float match) {
+    // Widgets over world points ask for this every frame, each time a logarithm and a power: the
+    // same bits of the screen's size, the reference and the match give the same scale.
+    using Bits = std::array<std::uint32_t, 5>;
+    static Bits keptBits{};
+    static float kept = 0;
+    const Bits bits = {std::uint32_t(Screen::width), std::uint32_t(Screen::height),
+                       std::bit_cast<std::uint32_t>(reference.x), std::bit_cast<std::uint32_t>(reference.y),
+                       std::bit_cast<std::uint32_t>(match)};
+    if (kept != 0 && bits == keptBits) return kept;
+    keptBits = bits;
     if (!(reference.x > 0 && reference.y > 0)) reference = kReference;
     if (!std::isfinite(match)) match = 0;
     match = Clamp01(match);
     float logW = std::log2(float(Screen::width) / reference.x);
     float logH = std::log2(float(Screen::height) / reference.y);
-    return std::exp2(logW + (logH - logW) * match);
+    kept = std::exp2(logW + (logH - logW) * match);
+    return kept;
 }
 
 Vector2 Canvas::size() const {

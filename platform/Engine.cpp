@@ -852,8 +852,8 @@ void Engine::RemoveDestroyed() {
         // own have anything to do here: they are met in creation order, as a walk of every object
         // would meet them. One marked by a callback comes later in this round if it is newer than the
         // one at hand, else in the next.
-        std::sort(toVisit_.begin(), toVisit_.end(),
-                  [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; });
+        auto byOrder = [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; };
+        std::sort(toVisit_.begin(), toVisit_.end(), byOrder);
         toVisit_.erase(std::unique(toVisit_.begin(), toVisit_.end()), toVisit_.end());
         std::uint64_t last = 0;
         for (size_t i = 0; i < toVisit_.size(); ++i) {
@@ -882,9 +882,7 @@ void Engine::RemoveDestroyed() {
                             c->OnDestroy();
                         }
                     }
-            if (toVisit_.size() != before)
-                std::sort(toVisit_.begin() + long(i) + 1, toVisit_.end(),
-                          [](const GameObject* a, const GameObject* b) { return a->order_ < b->order_; });
+            if (toVisit_.size() != before) std::sort(toVisit_.begin() + long(i) + 1, toVisit_.end(), byOrder);
         }
     }
     FreeObjects();

@@ -1,9 +1,6 @@
 #include "platform/RectTransform.h"
 
-#include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
@@ -14,27 +11,6 @@ namespace {
 
 float Round2(float v) {
     return std::round(v * 100.0f) / 100.0f;
-}
-
-// A canvas's size, kept with the screen and the scaling it was worked out from: every widget over a
-// world point asks for it every frame, and each time it costs a logarithm and a power. The same
-// bits of the screen's size, the reference and the match give the same size.
-Vector2 KeptCanvasSize(const Canvas& c) {
-    using Bits = std::array<std::uint32_t, 5>;
-    static Bits keptBits{};
-    static Vector2 kept{0, 0};
-    static bool known = false;
-    const Bits bits = {std::bit_cast<std::uint32_t>(Screen::width),
-                       std::bit_cast<std::uint32_t>(Screen::height),
-                       std::bit_cast<std::uint32_t>(c.referenceResolution.x),
-                       std::bit_cast<std::uint32_t>(c.referenceResolution.y),
-                       std::bit_cast<std::uint32_t>(c.matchWidthOrHeight)};
-    if (!known || bits != keptBits) {
-        kept = c.size();
-        keptBits = bits;
-        known = true;
-    }
-    return kept;
 }
 
 // The canvas rect an object with no parent rect lays out in.
@@ -136,7 +112,7 @@ bool PlaceAtViewportPoint(RectTransform& rt, const Vector3& v, Vector2 offset) {
     if (!(v.z > 0) || !std::isfinite(v.x) || !std::isfinite(v.y)) return false;
     RectTransform::CanvasAbove above;
     above.canvas = rt.gameObject().GetComponentInParent<Canvas>();
-    above.size = above.canvas ? KeptCanvasSize(*above.canvas) : Canvas::ReferenceSize();
+    above.size = above.canvas ? above.canvas->size() : Canvas::ReferenceSize();
     const Vector2 sz = above.size;
     Vector2 target(v.x * sz.x + offset.x, v.y * sz.y + offset.y);
     // Where the pivot would sit with no offset, and the scale the offset is measured in (the one the
