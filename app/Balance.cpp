@@ -39,6 +39,11 @@
 #include "scenes/FloatUnitTemplates.h"
 #include "scenes/GameScene.h"
 
+#ifdef LANEHOP_PGO_GENERATE
+// libgcov's: writes a training build's counts now.
+extern "C" void __gcov_dump(void);
+#endif
+
 namespace lanehop {
 
 // ---------------------------------------------------------------- cells
@@ -579,6 +584,9 @@ bool ReadLine(FILE* in, std::string& line) {
         std::fflush(out);
     }
     std::fflush(stderr);
+#ifdef LANEHOP_PGO_GENERATE
+    __gcov_dump();  // _exit skips the counts a training build writes at exit
+#endif
     _exit(0);
 }
 
