@@ -13,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -44,6 +45,33 @@ Vector3 Glm(const btVector3& v) {
 }
 btTransform Bt(const Quaternion& q, const Vector3& p) {
     return btTransform(btQuaternion(q.x, q.y, q.z, q.w), Bt(p));
+}
+
+// Four floats worked side by side, each lane by the very operation the scalar code makes, for the
+// boxes the step remakes for every moving collider.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
+
+Lanes LanesOf(const btVector3& v) {
+    Lanes l;
+    std::memcpy(&l, v.m_floats, sizeof l);
+    return l;
+}
+
+// A btVector3 made of the first three lanes, its fourth zero as Bullet's three-value constructor
+// leaves it.
+void StoreXyz(btVector3& v, Lanes l) {
+    const LaneMask xyz = {-1, -1, -1, 0};
+    l = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(l) & xyz);
+    std::memcpy(v.m_floats, &l, sizeof l);
+}
+
+// What btVector3's == gives of both pairs: all four lanes of each equal as numbers.
+bool SameVectors(const btVector3& a, const btVector3& b, const btVector3& c, const btVector3& d) {
+    const LaneMask eq = (LanesOf(a) == LanesOf(b)) & (LanesOf(c) == LanesOf(d));
+    std::uint64_t half[2];
+    std::memcpy(half, &eq, sizeof half);
+    return (half[0] & half[1]) == ~std::uint64_t(0);
 }
 
 bool SameShape(const ColliderShape& a, const ColliderShape& b) {
@@ -1004,8 +1032,9 @@ private:
             r.extent = hi0;
             r.extentKnown = true;
         }
-        lo = origin - r.extent;
-        hi = origin + r.extent;
+        const Lanes o = LanesOf(origin), e = LanesOf(r.extent);
+        StoreXyz(lo, o - e);
+        StoreXyz(hi, o + e);
     }
 
     void SyncForStep(ColliderRecord& r) {
@@ -1043,7 +1072,7 @@ private:
             hi.setMax(hi0);
         }
         r.syncedStamp = r.poseStamp;
-        if (lo == r.quantisedLo && hi == r.quantisedHi) return;  // a collider standing still
+        if (SameVectors(lo, r.quantisedLo, hi, r.quantisedHi)) return;  // a collider standing still
         broadphase_.Quantise(entry.lo.data(), lo, 0);
         broadphase_.Quantise(entry.hi.data(), hi, 1);
         r.quantisedLo = lo;
