@@ -923,8 +923,24 @@ private:
 
     // Whether the size fields stand as they were when the pose was made; a collider of another kind
     // is always made afresh.
+    // The kept fields were made by FieldsOf for this very kind, the others left zero, so the kind's own
+    // fields are all there is to compare.
     static bool SameFields(const ColliderRecord& r, const Collider& c) {
-        return r.kind != ColliderRecord::Kind::Other && SameBits(FieldsOf(r.kind, c), r.seenFields);
+        const ColliderRecord::SizeFields& seen = r.seenFields;
+        switch (r.kind) {
+            case ColliderRecord::Kind::Box:
+                return SameBits(static_cast<const BoxCollider&>(c).size, seen.size);
+            case ColliderRecord::Kind::Sphere:
+                return SameBits(static_cast<const SphereCollider&>(c).radius, seen.radius);
+            case ColliderRecord::Kind::Capsule: {
+                const auto& k = static_cast<const CapsuleCollider&>(c);
+                return SameBits(k.radius, seen.radius) && SameBits(k.height, seen.height) &&
+                       k.direction == seen.direction;
+            }
+            case ColliderRecord::Kind::Other:
+                break;
+        }
+        return false;
     }
 
     // World pose and size from the transform; rebuilds the Bullet shape when the size changed.

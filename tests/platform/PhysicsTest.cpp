@@ -735,6 +735,45 @@ TEST_F(PhysicsTest, APoseFollowsEveryChangeOfItsTransforms) {
     }
 }
 
+// A collider's size fields are read again whenever it is asked about, whether its transform stood
+// still or moved meanwhile: every field of every kind, grown so the volume reaches a probe it did not.
+TEST_F(PhysicsTest, ASizeChangeIsSeenWhetherTheObjectStoodOrMoved) {
+    struct Case {
+        const char* what;
+        void (*make)(GameObject& go);
+        void (*grow)(GameObject& go);
+    };
+    const Case cases[] = {
+        {"box size", [](GameObject& go) { go.AddComponent<BoxCollider>(); },
+         [](GameObject& go) { go.GetComponent<BoxCollider>()->size = Vector3(12, 1, 1); }},
+        {"sphere radius", [](GameObject& go) { go.AddComponent<SphereCollider>(); },
+         [](GameObject& go) { go.GetComponent<SphereCollider>()->radius = 6; }},
+        {"capsule radius", [](GameObject& go) { go.AddComponent<CapsuleCollider>(); },
+         [](GameObject& go) { go.GetComponent<CapsuleCollider>()->radius = 6; }},
+        {"capsule height", [](GameObject& go) { go.AddComponent<CapsuleCollider>().direction = 0; },
+         [](GameObject& go) { go.GetComponent<CapsuleCollider>()->height = 14; }},
+        {"capsule direction", [](GameObject& go) { go.AddComponent<CapsuleCollider>().height = 14; },
+         [](GameObject& go) { go.GetComponent<CapsuleCollider>()->direction = 0; }},
+    };
+    const Vector3 probe(5, 0, 0);
+    for (const Case& c : cases) {
+        for (bool moved : {false, true}) {
+            const std::string what = std::string(c.what) + (moved ? ", moved as well" : ", standing");
+            Fresh();
+            GameObject& pool = Engine::Get().CreateObject("Pool");
+            GameObject& go = Engine::Get().CreateObject("Thing", &pool.transform());
+            c.make(go);
+            std::vector<Collider*> found;
+            // Asked twice as things stand, so the second answer may come from what was remembered.
+            EXPECT_EQ(Physics::OverlapSphere(probe, 0.1f, found), 0) << what;
+            EXPECT_EQ(Physics::OverlapSphere(probe, 0.1f, found), 0) << what;
+            c.grow(go);
+            if (moved) go.transform().SetPosition(Vector3(0, 0, 0.25f));
+            EXPECT_EQ(Physics::OverlapSphere(probe, 0.1f, found), 1) << what << ": the old size kept";
+        }
+    }
+}
+
 // Spheres crossing each other in lanes, some under moving parents, some switched off and on: each
 // step's new contacts are exactly those a check of every pair against the geometry gives, however
 // the spheres have overtaken one another since the last step.
