@@ -66,6 +66,23 @@ void StoreXyz(btVector3& v, Lanes l) {
     std::memcpy(v.m_floats, &l, sizeof l);
 }
 
+// Bullet's setMin and setMax, the four lanes at once: each takes the other's value where that is
+// lower (higher), and keeps its own otherwise (a NaN on either side included).
+Lanes Pick(LaneMask take, Lanes theirs, Lanes own) {
+    return reinterpret_cast<Lanes>((take & reinterpret_cast<LaneMask>(theirs)) |
+                                   (~take & reinterpret_cast<LaneMask>(own)));
+}
+void SetMinLanes(btVector3& v, const btVector3& other) {
+    const Lanes own = LanesOf(v), theirs = LanesOf(other);
+    const Lanes l = Pick(theirs < own, theirs, own);
+    std::memcpy(v.m_floats, &l, sizeof l);
+}
+void SetMaxLanes(btVector3& v, const btVector3& other) {
+    const Lanes own = LanesOf(v), theirs = LanesOf(other);
+    const Lanes l = Pick(own < theirs, theirs, own);
+    std::memcpy(v.m_floats, &l, sizeof l);
+}
+
 // What btVector3's == gives of both pairs: all four lanes of each equal as numbers.
 bool SameVectors(const btVector3& a, const btVector3& b, const btVector3& c, const btVector3& d) {
     const LaneMask eq = (LanesOf(a) == LanesOf(b)) & (LanesOf(c) == LanesOf(d));
@@ -1084,8 +1101,8 @@ private:
         if (r.sweeping) {
             btVector3 lo0, hi0;
             BoxAt(r, Bt(r.start), lo0, hi0);
-            lo.setMin(lo0);
-            hi.setMax(hi0);
+            SetMinLanes(lo, lo0);
+            SetMaxLanes(hi, hi0);
         }
         r.syncedStamp = r.poseStamp;
         if (SameVectors(lo, r.quantisedLo, hi, r.quantisedHi)) return;  // a collider standing still

@@ -262,7 +262,13 @@ TEST_F(PhysicsTest, LayerMatrixAndRuntimeChanges) {
 }
 
 TEST_F(PhysicsTest, FastSmallShotNeverTunnels) {
-    // A 0.2-unit shot at 60 units/s moves 1.2 units a step, more than the 1-unit box it must hit.
+    // A 0.2-unit shot at 60 units/s moves 1.2 units a step, more than the 1-unit box it must hit,
+    // along each axis either way, passing aside across the capsule's axis.
+    struct Way {
+        Vector3 along, aside;
+    };
+    const Way ways[] = {{{0, 0, 1}, {1, 0, 0}},  {{0, 0, -1}, {1, 0, 0}}, {{1, 0, 0}, {0, 0, 1}},
+                        {{-1, 0, 0}, {0, 0, 1}}, {{0, 1, 0}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}}};
     struct Drive {
         const char* what;
         Body body;
@@ -272,32 +278,55 @@ TEST_F(PhysicsTest, FastSmallShotNeverTunnels) {
     for (Drive drive : {Drive{"velocity", Body::Dynamic, false, false},
                         Drive{"kinematic in FixedUpdate", Body::Kinematic, true, false},
                         Drive{"kinematic in Update", Body::Kinematic, true, true}})
-        for (Shape shape : {Shape::Sphere, Shape::Box, Shape::Capsule})
-            for (float lateral : {0.0f, 0.3f, 0.55f, 0.65f})
-                for (int phase = 0; phase < 12; ++phase) {
-                    Fresh();
-                    GameObject& box = Make("enemy", Shape::Box, true, Body::None, Vector3(0, 0, 0));
-                    float start = -4.0f - phase * 0.1f;
-                    GameObject& shot =
-                        Make("shot", shape, false, drive.body, Vector3(lateral, 0, start), 0.2f);
-                    Vector3 v(0, 0, 60);
-                    if (drive.byMover) {
-                        auto& m = shot.AddComponent<Mover>();
-                        m.velocity = v;
-                        m.inUpdate = drive.inUpdate;
-                    } else {
-                        shot.GetComponent<Rigidbody>()->velocity = v;
+        for (const Way& way : ways)
+            for (Shape shape : {Shape::Sphere, Shape::Box, Shape::Capsule})
+                for (float lateral : {0.0f, 0.3f, 0.55f, 0.65f})
+                    for (int phase = 0; phase < 12; ++phase) {
+                        Fresh();
+                        GameObject& box = Make("enemy", Shape::Box, true, Body::None, Vector3(0, 0, 0));
+                        float start = -4.0f - phase * 0.1f;
+                        GameObject& shot = Make("shot", shape, false, drive.body,
+                                                way.aside * lateral + way.along * start, 0.2f);
+                        Vector3 v = way.along * 60.0f;
+                        if (drive.byMover) {
+                            auto& m = shot.AddComponent<Mover>();
+                            m.velocity = v;
+                            m.inUpdate = drive.inUpdate;
+                        } else {
+                            shot.GetComponent<Rigidbody>()->velocity = v;
+                        }
+                        for (int f = 0; f < 12; ++f)
+                            Engine::Get().Frame(drive.inUpdate ? 1.0 / 60 : 0.02);
+                        // Shot half-size 0.1 plus box half-size 0.5: laterally 0.55 meets, 0.65 misses.
+                        size_t expected = lateral < 0.6f ? 1 : 0;
+                        ASSERT_EQ(Log(box).entered.size(), expected)
+                            << drive.what << " " << Name(shape) << " along " << way.along.x << ","
+                            << way.along.y << "," << way.along.z << " lateral " << lateral << " start "
+                            << start;
+                        ASSERT_GT(glm::dot(shot.transform().position(), way.along), 5.0f) << drive.what;
+                        ++runs;
                     }
-                    for (int f = 0; f < 12; ++f)
-                        Engine::Get().Frame(drive.inUpdate ? 1.0 / 60 : 0.02);
-                    // Shot half-size 0.1 plus box half-size 0.5: laterally 0.55 meets, 0.65 misses.
-                    size_t expected = lateral < 0.6f ? 1 : 0;
-                    ASSERT_EQ(Log(box).entered.size(), expected)
-                        << drive.what << " " << Name(shape) << " lateral " << lateral << " start " << start;
-                    ASSERT_GT(shot.transform().position().z, 5.0f) << drive.what;
-                    ++runs;
-                }
-    EXPECT_EQ(runs, 3 * 3 * 4 * 12);
+    EXPECT_EQ(runs, 3 * 6 * 3 * 4 * 12);
+}
+
+// A shot moving 2 units a step stands clear of a 1-unit box before and after the step that crosses
+// it: only the box swept back to its start finds the contact, on the low side or the high side of
+// the axis it moves along.
+TEST_F(PhysicsTest, AFastShotIsSweptWhicheverWayItMoves) {
+    const Vector3 ways[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (const Vector3& along : ways)
+        for (int phase = 0; phase < 10; ++phase) {
+            Fresh();
+            GameObject& box = Make("enemy", Shape::Box, true, Body::None, Vector3(0, 0, 0));
+            const float start = -4.0f - phase * 0.2f;
+            GameObject& shot = Make("shot", Shape::Sphere, false, Body::Dynamic, along * start, 0.2f);
+            shot.GetComponent<Rigidbody>()->velocity = along * 100.0f;
+            for (int f = 0; f < 8; ++f)
+                Engine::Get().Frame(0.02);
+            EXPECT_EQ(Log(box).entered.size(), 1u)
+                << "along " << along.x << "," << along.y << "," << along.z << " from " << start;
+            EXPECT_GT(glm::dot(shot.transform().position(), along), 5.0f);
+        }
 }
 
 TEST_F(PhysicsTest, ShotStartingInsideAnEnemyReportsIt) {
