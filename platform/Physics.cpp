@@ -1327,7 +1327,9 @@ int Physics::NameToLayer(std::string_view name) {
 }
 
 std::string_view Physics::LayerToName(int layer) {
-    return ValidLayer(layer) ? settings().names[layer] : "";
+    // The kept name itself: a conditional with "" on the other side would view a temporary copy.
+    if (!ValidLayer(layer)) return {};
+    return settings().names[layer];
 }
 
 int Physics::GetMask(std::initializer_list<std::string_view> names) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Collider.h"
@@ -259,6 +260,24 @@ TEST_F(PhysicsTest, LayerMatrixAndRuntimeChanges) {
     // Bad layers are refused with a message, never a crash.
     Physics::IgnoreLayerCollision(-1, 40);
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(-1, 40));
+}
+
+// Layer names go both ways, and a name read back is the one kept (still readable after the call),
+// long or short; unknown names and layers give nothing.
+TEST_F(PhysicsTest, LayerNamesGoBothWays) {
+    const std::string longName = "Enemies that come in from the far end of the lane";
+    Physics::SetLayerName(9, "Shots");
+    Physics::SetLayerName(10, longName);
+    EXPECT_EQ(Physics::NameToLayer("Shots"), 9);
+    EXPECT_EQ(Physics::NameToLayer(longName), 10);
+    EXPECT_EQ(Physics::NameToLayer("Nobody"), -1);
+    const std::string_view shots = Physics::LayerToName(9), enemies = Physics::LayerToName(10);
+    EXPECT_EQ(shots, "Shots");
+    EXPECT_EQ(enemies, longName);
+    EXPECT_EQ(Physics::GetMask({"Shots", longName}), (1 << 9) | (1 << 10));
+    for (int bad : {-1, Physics::kLayerCount, 1000})
+        EXPECT_TRUE(Physics::LayerToName(bad).empty()) << bad;
+    Physics::ResetSettings();
 }
 
 TEST_F(PhysicsTest, FastSmallShotNeverTunnels) {
