@@ -13,6 +13,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <iterator>
@@ -44,6 +45,50 @@ Vector3 Glm(const btVector3& v) {
 }
 btTransform Bt(const Quaternion& q, const Vector3& p) {
     return btTransform(btQuaternion(q.x, q.y, q.z, q.w), Bt(p));
+}
+
+// Four floats worked side by side, each lane by the very operation the scalar code makes, for the
+// boxes the step remakes for every moving collider.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = std::int32_t __attribute__((vector_size(16)));
+
+Lanes LanesOf(const btVector3& v) {
+    Lanes l;
+    std::memcpy(&l, v.m_floats, sizeof l);
+    return l;
+}
+
+// A btVector3 made of the first three lanes, its fourth zero as Bullet's three-value constructor
+// leaves it.
+void StoreXyz(btVector3& v, Lanes l) {
+    const LaneMask xyz = {-1, -1, -1, 0};
+    l = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(l) & xyz);
+    std::memcpy(v.m_floats, &l, sizeof l);
+}
+
+// Bullet's setMin and setMax, the four lanes at once: each takes the other's value where that is
+// lower (higher), and keeps its own otherwise (a NaN on either side included).
+Lanes Pick(LaneMask take, Lanes theirs, Lanes own) {
+    return reinterpret_cast<Lanes>((take & reinterpret_cast<LaneMask>(theirs)) |
+                                   (~take & reinterpret_cast<LaneMask>(own)));
+}
+void SetMinLanes(btVector3& v, const btVector3& other) {
+    const Lanes own = LanesOf(v), theirs = LanesOf(other);
+    const Lanes l = Pick(theirs < own, theirs, own);
+    std::memcpy(v.m_floats, &l, sizeof l);
+}
+void SetMaxLanes(btVector3& v, const btVector3& other) {
+    const Lanes own = LanesOf(v), theirs = LanesOf(other);
+    const Lanes l = Pick(own < theirs, theirs, own);
+    std::memcpy(v.m_floats, &l, sizeof l);
+}
+
+// What btVector3's == gives of both pairs: all four lanes of each equal as numbers.
+bool SameVectors(const btVector3& a, const btVector3& b, const btVector3& c, const btVector3& d) {
+    const LaneMask eq = (LanesOf(a) == LanesOf(b)) & (LanesOf(c) == LanesOf(d));
+    std::uint64_t half[2];
+    std::memcpy(half, &eq, sizeof half);
+    return (half[0] & half[1]) == ~std::uint64_t(0);
 }
 
 bool SameShape(const ColliderShape& a, const ColliderShape& b) {
@@ -895,8 +940,24 @@ private:
 
     // Whether the size fields stand as they were when the pose was made; a collider of another kind
     // is always made afresh.
+    // The kept fields were made by FieldsOf for this very kind, the others left zero, so the kind's own
+    // fields are all there is to compare.
     static bool SameFields(const ColliderRecord& r, const Collider& c) {
-        return r.kind != ColliderRecord::Kind::Other && SameBits(FieldsOf(r.kind, c), r.seenFields);
+        const ColliderRecord::SizeFields& seen = r.seenFields;
+        switch (r.kind) {
+            case ColliderRecord::Kind::Box:
+                return SameBits(static_cast<const BoxCollider&>(c).size, seen.size);
+            case ColliderRecord::Kind::Sphere:
+                return SameBits(static_cast<const SphereCollider&>(c).radius, seen.radius);
+            case ColliderRecord::Kind::Capsule: {
+                const auto& k = static_cast<const CapsuleCollider&>(c);
+                return SameBits(k.radius, seen.radius) && SameBits(k.height, seen.height) &&
+                       k.direction == seen.direction;
+            }
+            case ColliderRecord::Kind::Other:
+                break;
+        }
+        return false;
     }
 
     // World pose and size from the transform; rebuilds the Bullet shape when the size changed.
@@ -1004,8 +1065,9 @@ private:
             r.extent = hi0;
             r.extentKnown = true;
         }
-        lo = origin - r.extent;
-        hi = origin + r.extent;
+        const Lanes o = LanesOf(origin), e = LanesOf(r.extent);
+        StoreXyz(lo, o - e);
+        StoreXyz(hi, o + e);
     }
 
     void SyncForStep(ColliderRecord& r) {
@@ -1039,11 +1101,11 @@ private:
         if (r.sweeping) {
             btVector3 lo0, hi0;
             BoxAt(r, Bt(r.start), lo0, hi0);
-            lo.setMin(lo0);
-            hi.setMax(hi0);
+            SetMinLanes(lo, lo0);
+            SetMaxLanes(hi, hi0);
         }
         r.syncedStamp = r.poseStamp;
-        if (lo == r.quantisedLo && hi == r.quantisedHi) return;  // a collider standing still
+        if (SameVectors(lo, r.quantisedLo, hi, r.quantisedHi)) return;  // a collider standing still
         broadphase_.Quantise(entry.lo.data(), lo, 0);
         broadphase_.Quantise(entry.hi.data(), hi, 1);
         r.quantisedLo = lo;
@@ -1265,7 +1327,9 @@ int Physics::NameToLayer(std::string_view name) {
 }
 
 std::string_view Physics::LayerToName(int layer) {
-    return ValidLayer(layer) ? settings().names[layer] : "";
+    // The kept name itself: a conditional with "" on the other side would view a temporary copy.
+    if (!ValidLayer(layer)) return {};
+    return settings().names[layer];
 }
 
 int Physics::GetMask(std::initializer_list<std::string_view> names) {

@@ -184,6 +184,17 @@ void Transform::Recompute() const {
 }
 
 void Transform::SetPosition(const Vector3& p) {
+    // Under kept plain parents a finite point without a negative zero is its own local position, and
+    // its world position once set (what InverseTransformPoint and then Moved would work out): the
+    // bodies hopping about a scene's containers go this way.
+    if (parent_ && !dirty_ && !parent_->dirty_ && parent_->plainChain_ && FiniteWithoutNegativeZero(p)) {
+        localPosition_ = p;
+        worldPosition_ = p;
+        plain_ = kUnknown;
+        plainChain_ = Plain();
+        Changed();
+        return;
+    }
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 

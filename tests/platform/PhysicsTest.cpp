@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Collider.h"
@@ -261,8 +262,32 @@ TEST_F(PhysicsTest, LayerMatrixAndRuntimeChanges) {
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(-1, 40));
 }
 
+// Layer names go both ways, and a name read back is the one kept (still readable after the call),
+// long or short; unknown names and layers give nothing.
+TEST_F(PhysicsTest, LayerNamesGoBothWays) {
+    const std::string longName = "Enemies that come in from the far end of the lane";
+    Physics::SetLayerName(9, "Shots");
+    Physics::SetLayerName(10, longName);
+    EXPECT_EQ(Physics::NameToLayer("Shots"), 9);
+    EXPECT_EQ(Physics::NameToLayer(longName), 10);
+    EXPECT_EQ(Physics::NameToLayer("Nobody"), -1);
+    const std::string_view shots = Physics::LayerToName(9), enemies = Physics::LayerToName(10);
+    EXPECT_EQ(shots, "Shots");
+    EXPECT_EQ(enemies, longName);
+    EXPECT_EQ(Physics::GetMask({"Shots", longName}), (1 << 9) | (1 << 10));
+    for (int bad : {-1, Physics::kLayerCount, 1000})
+        EXPECT_TRUE(Physics::LayerToName(bad).empty()) << bad;
+    Physics::ResetSettings();
+}
+
 TEST_F(PhysicsTest, FastSmallShotNeverTunnels) {
-    // A 0.2-unit shot at 60 units/s moves 1.2 units a step, more than the 1-unit box it must hit.
+    // A 0.2-unit shot at 60 units/s moves 1.2 units a step, more than the 1-unit box it must hit,
+    // along each axis either way, passing aside across the capsule's axis.
+    struct Way {
+        Vector3 along, aside;
+    };
+    const Way ways[] = {{{0, 0, 1}, {1, 0, 0}},  {{0, 0, -1}, {1, 0, 0}}, {{1, 0, 0}, {0, 0, 1}},
+                        {{-1, 0, 0}, {0, 0, 1}}, {{0, 1, 0}, {1, 0, 0}},  {{0, -1, 0}, {1, 0, 0}}};
     struct Drive {
         const char* what;
         Body body;
@@ -272,32 +297,55 @@ TEST_F(PhysicsTest, FastSmallShotNeverTunnels) {
     for (Drive drive : {Drive{"velocity", Body::Dynamic, false, false},
                         Drive{"kinematic in FixedUpdate", Body::Kinematic, true, false},
                         Drive{"kinematic in Update", Body::Kinematic, true, true}})
-        for (Shape shape : {Shape::Sphere, Shape::Box, Shape::Capsule})
-            for (float lateral : {0.0f, 0.3f, 0.55f, 0.65f})
-                for (int phase = 0; phase < 12; ++phase) {
-                    Fresh();
-                    GameObject& box = Make("enemy", Shape::Box, true, Body::None, Vector3(0, 0, 0));
-                    float start = -4.0f - phase * 0.1f;
-                    GameObject& shot =
-                        Make("shot", shape, false, drive.body, Vector3(lateral, 0, start), 0.2f);
-                    Vector3 v(0, 0, 60);
-                    if (drive.byMover) {
-                        auto& m = shot.AddComponent<Mover>();
-                        m.velocity = v;
-                        m.inUpdate = drive.inUpdate;
-                    } else {
-                        shot.GetComponent<Rigidbody>()->velocity = v;
+        for (const Way& way : ways)
+            for (Shape shape : {Shape::Sphere, Shape::Box, Shape::Capsule})
+                for (float lateral : {0.0f, 0.3f, 0.55f, 0.65f})
+                    for (int phase = 0; phase < 12; ++phase) {
+                        Fresh();
+                        GameObject& box = Make("enemy", Shape::Box, true, Body::None, Vector3(0, 0, 0));
+                        float start = -4.0f - phase * 0.1f;
+                        GameObject& shot = Make("shot", shape, false, drive.body,
+                                                way.aside * lateral + way.along * start, 0.2f);
+                        Vector3 v = way.along * 60.0f;
+                        if (drive.byMover) {
+                            auto& m = shot.AddComponent<Mover>();
+                            m.velocity = v;
+                            m.inUpdate = drive.inUpdate;
+                        } else {
+                            shot.GetComponent<Rigidbody>()->velocity = v;
+                        }
+                        for (int f = 0; f < 12; ++f)
+                            Engine::Get().Frame(drive.inUpdate ? 1.0 / 60 : 0.02);
+                        // Shot half-size 0.1 plus box half-size 0.5: laterally 0.55 meets, 0.65 misses.
+                        size_t expected = lateral < 0.6f ? 1 : 0;
+                        ASSERT_EQ(Log(box).entered.size(), expected)
+                            << drive.what << " " << Name(shape) << " along " << way.along.x << ","
+                            << way.along.y << "," << way.along.z << " lateral " << lateral << " start "
+                            << start;
+                        ASSERT_GT(glm::dot(shot.transform().position(), way.along), 5.0f) << drive.what;
+                        ++runs;
                     }
-                    for (int f = 0; f < 12; ++f)
-                        Engine::Get().Frame(drive.inUpdate ? 1.0 / 60 : 0.02);
-                    // Shot half-size 0.1 plus box half-size 0.5: laterally 0.55 meets, 0.65 misses.
-                    size_t expected = lateral < 0.6f ? 1 : 0;
-                    ASSERT_EQ(Log(box).entered.size(), expected)
-                        << drive.what << " " << Name(shape) << " lateral " << lateral << " start " << start;
-                    ASSERT_GT(shot.transform().position().z, 5.0f) << drive.what;
-                    ++runs;
-                }
-    EXPECT_EQ(runs, 3 * 3 * 4 * 12);
+    EXPECT_EQ(runs, 3 * 6 * 3 * 4 * 12);
+}
+
+// A shot moving 2 units a step stands clear of a 1-unit box before and after the step that crosses
+// it: only the box swept back to its start finds the contact, on the low side or the high side of
+// the axis it moves along.
+TEST_F(PhysicsTest, AFastShotIsSweptWhicheverWayItMoves) {
+    const Vector3 ways[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (const Vector3& along : ways)
+        for (int phase = 0; phase < 10; ++phase) {
+            Fresh();
+            GameObject& box = Make("enemy", Shape::Box, true, Body::None, Vector3(0, 0, 0));
+            const float start = -4.0f - phase * 0.2f;
+            GameObject& shot = Make("shot", Shape::Sphere, false, Body::Dynamic, along * start, 0.2f);
+            shot.GetComponent<Rigidbody>()->velocity = along * 100.0f;
+            for (int f = 0; f < 8; ++f)
+                Engine::Get().Frame(0.02);
+            EXPECT_EQ(Log(box).entered.size(), 1u)
+                << "along " << along.x << "," << along.y << "," << along.z << " from " << start;
+            EXPECT_GT(glm::dot(shot.transform().position(), along), 5.0f);
+        }
 }
 
 TEST_F(PhysicsTest, ShotStartingInsideAnEnemyReportsIt) {
@@ -732,6 +780,45 @@ TEST_F(PhysicsTest, APoseFollowsEveryChangeOfItsTransforms) {
         ASSERT_GT(glm::length(now), 5.5f) << c.what;
         EXPECT_EQ(Physics::OverlapSphere(Vector3(0), 0.1f, found), 0) << c.what << ": found where it was";
         EXPECT_EQ(Physics::OverlapSphere(now, 0.1f, found), 1) << c.what << ": not where it is";
+    }
+}
+
+// A collider's size fields are read again whenever it is asked about, whether its transform stood
+// still or moved meanwhile: every field of every kind, grown so the volume reaches a probe it did not.
+TEST_F(PhysicsTest, ASizeChangeIsSeenWhetherTheObjectStoodOrMoved) {
+    struct Case {
+        const char* what;
+        void (*make)(GameObject& go);
+        void (*grow)(GameObject& go);
+    };
+    const Case cases[] = {
+        {"box size", [](GameObject& go) { go.AddComponent<BoxCollider>(); },
+         [](GameObject& go) { go.GetComponent<BoxCollider>()->size = Vector3(12, 1, 1); }},
+        {"sphere radius", [](GameObject& go) { go.AddComponent<SphereCollider>(); },
+         [](GameObject& go) { go.GetComponent<SphereCollider>()->radius = 6; }},
+        {"capsule radius", [](GameObject& go) { go.AddComponent<CapsuleCollider>(); },
+         [](GameObject& go) { go.GetComponent<CapsuleCollider>()->radius = 6; }},
+        {"capsule height", [](GameObject& go) { go.AddComponent<CapsuleCollider>().direction = 0; },
+         [](GameObject& go) { go.GetComponent<CapsuleCollider>()->height = 14; }},
+        {"capsule direction", [](GameObject& go) { go.AddComponent<CapsuleCollider>().height = 14; },
+         [](GameObject& go) { go.GetComponent<CapsuleCollider>()->direction = 0; }},
+    };
+    const Vector3 probe(5, 0, 0);
+    for (const Case& c : cases) {
+        for (bool moved : {false, true}) {
+            const std::string what = std::string(c.what) + (moved ? ", moved as well" : ", standing");
+            Fresh();
+            GameObject& pool = Engine::Get().CreateObject("Pool");
+            GameObject& go = Engine::Get().CreateObject("Thing", &pool.transform());
+            c.make(go);
+            std::vector<Collider*> found;
+            // Asked twice as things stand, so the second answer may come from what was remembered.
+            EXPECT_EQ(Physics::OverlapSphere(probe, 0.1f, found), 0) << what;
+            EXPECT_EQ(Physics::OverlapSphere(probe, 0.1f, found), 0) << what;
+            c.grow(go);
+            if (moved) go.transform().SetPosition(Vector3(0, 0, 0.25f));
+            EXPECT_EQ(Physics::OverlapSphere(probe, 0.1f, found), 1) << what << ": the old size kept";
+        }
     }
 }
 

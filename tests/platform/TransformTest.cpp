@@ -353,7 +353,7 @@ TEST_F(TransformTest, PlainLevelsGiveWhatTheArithmeticGives) {
     }
 }
 
-// Under parents that stand plain (at the origin, unturned, unscaled) a moved transform's world
+// Under parents that stand plain (at the origin, unturned, unscaled) a moved or placed transform's world
 // position and a turned or scaled one's rotation and scale come straight from its local values; they
 // must still be what the arithmetic gives, negative zeros, infinities and NaNs included, for it and
 // for the levels below it, and its pose stamp must move.
@@ -375,6 +375,13 @@ TEST_F(TransformTest, ChangesUnderPlainParentsGiveWhatTheArithmeticGives) {
     auto place = [&](const Vector3& p) { return [&object, p] { object.SetLocalPosition(p); }; };
     auto turn = [&](const Quaternion& q) { return [&object, q] { object.SetLocalRotation(q); }; };
     auto scale = [&](const Vector3& s) { return [&object, s] { object.SetLocalScale(s); }; };
+    // Put somewhere in world terms: the local position must be the parent's inverse of the point.
+    auto put = [&](const Vector3& p) {
+        return [&object, p] {
+            object.SetPosition(p);
+            EXPECT_TRUE(SameBits(object.localPosition, FreshInverse(object.parent(), p))) << "placed";
+        };
+    };
     const std::vector<Case> cases = {
         {"moved", place({1.5f, 0.25f, -3})},
         {"moved to negative zeros", place({-0.0f, 2, -0.0f})},
@@ -383,6 +390,22 @@ TEST_F(TransformTest, ChangesUnderPlainParentsGiveWhatTheArithmeticGives) {
         {"moved to an infinity", place({inf, 1, 2})},
         {"moved to a NaN", place({nan, 0, 0})},
         {"moved back", place({2, -1, 0.5f})},
+        {"placed", put({1.5f, 0.25f, -3})},
+        {"placed at negative zeros", put({-0.0f, 2, -0.0f})},
+        {"placed at the origin, plain again", put({0, 0, 0})},
+        {"placed off the origin once more", put({0.5f, 0, 7})},
+        {"moved to the origin", place({0, 0, 0})},
+        {"placed off the origin from there", put({-1, 0.5f, 2})},
+        {"placed at a tiny number", put({1e-40f, -1e-45f, 0})},
+        {"placed at an infinity", put({inf, 1, 2})},
+        {"placed at a NaN", put({nan, 0, 0})},
+        {"placed back", put({2, -1, 0.5f})},
+        {"placed while its own values are out of date",
+         [&] {
+             object.SetLocalEulerAngles(Vector3(0, 15, 0));
+             object.SetPosition(Vector3(1, 2, 3));
+             object.SetLocalRotation(QuaternionIdentity());
+         }},
         {"turned", turn(QuaternionEuler(10, 20, 30))},
         {"turned with a negative zero w", turn(Quaternion(-0.0f, -1, 0, 0))},
         {"turned with a negative zero x", turn(Quaternion(1, -0.0f, 0.5f, 0))},
@@ -425,6 +448,7 @@ TEST_F(TransformTest, ChangesUnderPlainParentsGiveWhatTheArithmeticGives) {
              object.SetLocalPosition(Vector3(1, 1, 1));
          }},
         {"moved under the pool off the origin", place({-1, 0, 2})},
+        {"placed under the pool off the origin", put({2, 0, -1})},
         {"moved once the pool is back",
          [&] {
              pool.SetLocalPosition(Vector3(0));
@@ -437,6 +461,7 @@ TEST_F(TransformTest, ChangesUnderPlainParentsGiveWhatTheArithmeticGives) {
              (void)object.position();
              object.SetLocalPosition(Vector3(0, 2, 2));
          }},
+        {"placed under a turned stage", put({1, 2, 3})},
         {"moved under a stage unturned again",
          [&] {
              stage.SetLocalRotation(QuaternionIdentity());
@@ -449,6 +474,7 @@ TEST_F(TransformTest, ChangesUnderPlainParentsGiveWhatTheArithmeticGives) {
              (void)object.position();
              object.SetLocalPosition(Vector3(-0.0f, 1, 1));
          }},
+        {"placed without a parent", put({-0.0f, 3, 1})},
     };
     auto check = [](const Transform& t, const std::string& what) {
         EXPECT_TRUE(SameBits(t.position(), FreshPosition(t))) << what << ": position";
