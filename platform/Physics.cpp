@@ -802,7 +802,9 @@ private:
     void FindPair(ColliderRecord* a, ColliderRecord* b, const LayerMatrix& ignore) {
         if (!PairWanted(*a, *b, ignore)) return;
         if (a->collider->serial() > b->collider->serial()) std::swap(a, b);
-        bool touching = BoxesMeet(*a, *b, btVector3(0, 0, 0)) && Touching(a->object, b->object);
+        // Boxes padded by the slop: shapes closer than it touch though their boxes stand apart, and a
+        // pair left out here would be met again on the way at every step and entered anew.
+        bool touching = BoxesMeet(*a, *b, btVector3(0, 0, 0), kContactSlop) && Touching(a->object, b->object);
         bool met = touching || ((a->sweeping || b->sweeping) && MetOnTheWay(*a, *b));
         Pair p{a->collider->serial(), b->collider->serial(), a->collider, b->collider};
         if (touching) now_.push_back(p);
@@ -1193,9 +1195,11 @@ private:
         return cb.hit;
     }
 
-    // Whether a's box, moved by shift, meets b's box: the cheap test before the exact one.
-    static bool BoxesMeet(const ColliderRecord& a, const ColliderRecord& b, const btVector3& shift) {
-        btVector3 lo = a.boxLo + shift, hi = a.boxHi + shift;
+    // Whether a's box, moved by shift and grown by pad, meets b's box: the cheap test before the exact one.
+    static bool BoxesMeet(const ColliderRecord& a, const ColliderRecord& b, const btVector3& shift,
+                          btScalar pad = 0) {
+        btVector3 lo = a.boxLo + shift - btVector3(pad, pad, pad),
+                  hi = a.boxHi + shift + btVector3(pad, pad, pad);
         return lo.x() <= b.boxHi.x() && hi.x() >= b.boxLo.x() && lo.y() <= b.boxHi.y() &&
                hi.y() >= b.boxLo.y() && lo.z() <= b.boxHi.z() && hi.z() >= b.boxLo.z();
     }

@@ -348,6 +348,22 @@ TEST_F(PhysicsTest, AFastShotIsSweptWhicheverWayItMoves) {
         }
 }
 
+// A fast capsule that passes a box closer than the touching distance but with their boxes apart:
+// one contact for the whole pass, not a new one each step it is met on the way.
+TEST_F(PhysicsTest, AContactMetJustShortIsEnteredOnce) {
+    for (float gap : {2e-5f, 5e-5f, 9e-5f}) {
+        Fresh();
+        GameObject& box = Make("enemy", Shape::Box, true, Body::None, Vector3(1.0f + gap, 0, 0));
+        box.transform().SetLocalScale(Vector3(1, 12, 1));
+        GameObject& shot = Make("shot", Shape::Capsule, false, Body::Dynamic, Vector3(0, -10, 0));
+        shot.GetComponent<Rigidbody>()->velocity = Vector3(0, 100, 0);
+        for (int f = 0; f < 8; ++f)
+            Engine::Get().Frame(0.02);
+        EXPECT_EQ(Log(box).entered.size(), 1u) << "gap " << gap;
+        EXPECT_EQ(Log(shot).entered.size(), 1u) << "gap " << gap;
+    }
+}
+
 TEST_F(PhysicsTest, ShotStartingInsideAnEnemyReportsIt) {
     GameObject& enemy = Make("enemy", Shape::Box, false, Body::None, Vector3(0));
     for (float speed : {0.0f, 5.0f, 60.0f}) {
