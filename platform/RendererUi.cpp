@@ -367,7 +367,7 @@ void Renderer::Impl::PushQuad(float x0, float y0, float x1, float y1, float u0, 
     UiKind kind = UiKind::Any;
     if (fill < 0 && shortcuts && mode == kSolid)
         kind = UiKind::Solid;
-    else if (fill < 0 && (mode == kSolid || mode == kVignette))
+    else if (fill < 0 && shortcuts && (mode == kSolid || mode == kVignette))
         kind = UiKind::Plain;
     else if (fill < 0 && shortcuts && (mode == kGlyph || mode == kOutline))
         kind = UiKind::Glyph;

@@ -438,9 +438,9 @@ TEST_F(RenderTest, LowResolutionSceneScalesUp) {
     Renderer::Get().renderScale = 1;
 }
 
-// The cheaper ways of drawing (the 3D view scaled into the window by a quad, texts and plain
-// images by programs of their own) give the very pixels of the plain ones: at whole and uneven
-// scales, with bars round the view, and with text, its outline and images over it.
+// The cheaper ways of drawing (the 3D view scaled into the window by a quad, texts, plain images
+// and vignettes by programs of their own) give the very pixels of the plain ones: at whole and
+// uneven scales, with bars round the view, and with text, its outline and images over it.
 TEST_F(RenderTest, ShortcutsDrawThePixelsOfThePlainWay) {
     OPEN_OR_SKIP(300, 534);
     struct Case {
@@ -470,6 +470,14 @@ TEST_F(RenderTest, ShortcutsDrawThePixelsOfThePlainWay) {
         rt.anchoredPosition = Vector2(-150, -400);
         rt.sizeDelta = Vector2(300, 200);
         panel.AddComponent<Image>().color = Color{0.2f, 0.4f, 0.9f, 0.6f};
+        GameObject& edge =
+            Engine::Get().CreateObject("Edge", &text.transform().parent()->gameObject().transform());
+        auto& edgeRect = edge.AddComponent<RectTransform>();
+        edgeRect.anchoredPosition = Vector2(0, 300);
+        edgeRect.sizeDelta = Vector2(700, 500);
+        Image& vignette = edge.AddComponent<Image>();
+        vignette.sprite = "EdgeVignette";
+        vignette.color = Color{0.9f, 0.1f, 0.1f, 0.8f};
         Renderer::Get().renderScale = k.scale;
         Engine::Get().Frame(1.0 / 60);
         Renderer::Get().shortcuts = true;
