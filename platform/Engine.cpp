@@ -34,6 +34,8 @@ void Engine::Reset() {
         e.MarkDestroyed(*go);
     e.delayedDestroys_.clear();
     e.RemoveDestroyed();
+    for (int more = 0; e.anyDestroyed_ && more < 64; ++more)  // a long chain of teardowns
+        e.RemoveDestroyed();
     e.ClearBins();
     e.bins_.clear();
     e.names_.clear();
@@ -433,7 +435,7 @@ bool Engine::GoIdle(GameObject& root) {
     for (std::size_t i = 0; i < r.parts.size(); ++i) {
         const InstanceRecord::Part& part = r.parts[i];
         GameObject* go = part.alive.get();
-        if (go != part.object || !go->pendingDestroy_ || go->idleRoot_ || go->keepOnLoad_) return false;
+        if (go != part.object || !Going(*go) || go->idleRoot_ || go->keepOnLoad_) return false;
         if (i > 0 && go->transform().parent() != &r.parts[std::size_t(part.parent)].object->transform())
             return false;
         if (go->transform().children_ != part.children || go->components_.size() != part.components.size())
@@ -486,7 +488,7 @@ GameObject* Engine::Reuse(Bin& bin, const Vector3& position, const Quaternion& r
         const bool parentActive =
             i == 0 ? true : r.parts[std::size_t(part.parent)].object->activeInHierarchy_;
         go.activeInHierarchy_ = parentActive && part.active;
-        go.pendingDestroy_ = false;
+        go.pendingDestroy_ = go.tornDown_ = false;
         go.keepOnLoad_ = false;
         go.idleRoot_ = nullptr;
         go.transform().SetLocalPosition(part.localPosition);
@@ -534,11 +536,19 @@ void Engine::Destroy(GameObject& go, float delay) {
         delayedDestroys_.push_back({Ref<GameObject>(&go), Time::time + delay});
         return;
     }
+    if (freeing_) {  // see FreeObjects
+        if (!go.pendingDestroy_) destroyedInFree_.push_back({&go, nullptr});
+        return;
+    }
     MarkDestroyed(go);
 }
 
 void Engine::Destroy(Component& c) {
     if (c.destroyed_) return;
+    if (freeing_) {
+        destroyedInFree_.push_back({nullptr, &c});
+        return;
+    }
     c.destroyed_ = true;
     anyDestroyed_ = freePending_ = singleDestroyed_ = singleFreePending_ = true;
     if (c.owner_) toVisit_.push_back(c.owner_);
@@ -809,6 +819,7 @@ void Engine::ApplyActive(GameObject& go, bool parentActive) {
 }
 
 void Engine::TearDown(GameObject& go) {
+    go.tornDown_ = true;
     for (size_t i = 0; i < go.components_.size(); ++i) {
         Component& c = *go.components_[i];
         if (c.onEnableCalled_) {
@@ -841,7 +852,26 @@ void Engine::RemoveDestroyed() {
             ++i;
         }
     }
-    // Teardown callbacks may destroy more; go round until nothing new is marked.
+    // What the services' notices destroy while a free is under way goes down after it, torn down
+    // as anything else; a notice that always destroys more is cut short, its rest left marked.
+    for (int free = 0; free < 16; ++free) {
+        TearDownMarked();
+        FreeObjects();
+        if (destroyedInFree_.empty() && !anyDestroyed_) break;
+        std::vector<Doomed> doomed = std::move(destroyedInFree_);
+        destroyedInFree_.clear();
+        for (Doomed& d : doomed)
+            if (GameObject* go = d.object.get())
+                MarkDestroyed(*go);
+            else if (Component* c = d.component.get())
+                Destroy(*c);
+        if (destroyedInFree_.capacity() < doomed.capacity()) destroyedInFree_ = std::move(doomed);
+    }
+}
+
+void Engine::TearDownMarked() {
+    // Teardown callbacks may destroy more; go round until nothing new is marked. A chain longer
+    // than the rounds is taken on by the next free (what is marked is freed only once torn down).
     for (int round = 0; anyDestroyed_ && round < 16; ++round) {
         anyDestroyed_ = false;
         // The components of surviving objects are looked at only once one was destroyed on its own;
@@ -885,17 +915,21 @@ void Engine::RemoveDestroyed() {
             if (toVisit_.size() != before) std::sort(toVisit_.begin() + long(i) + 1, toVisit_.end(), byOrder);
         }
     }
-    FreeObjects();
 }
 
 void Engine::FreeObjects() {
     if (!freePending_) return;  // nothing was destroyed since the last time
     freePending_ = false;
-    // Whatever it held is freed below or has nothing left to do.
+    // Whatever it held is freed below or has nothing left to do, but for what is marked and still
+    // waits for its teardown: that stays for the next free.
     struct Forget {
         std::vector<GameObject*>& v;
-        ~Forget() { v.clear(); }
-    } forget{toVisit_};
+        std::vector<GameObject*>& waiting;
+        ~Forget() {
+            v.swap(waiting);
+            waiting.clear();
+        }
+    } forget{toVisit_, waitingTeardown_};
     const bool singles = singleFreePending_;
     singleFreePending_ = false;
     // Nothing older than the oldest of what was marked, or lost a component, since the last free
@@ -924,7 +958,7 @@ void Engine::FreeObjects() {
     bool any = false;
     const bool bins = !bins_.empty();
     for (auto it = oldestObject(); it != objects_.end(); ++it)
-        if (auto& go = *it; go->pendingDestroy_) {
+        if (auto& go = *it; Going(*go)) {
             any = true;
             if (!bins) break;
             if (go->record_ && !go->idleRoot_) GoIdle(*go);
@@ -934,7 +968,13 @@ void Engine::FreeObjects() {
         anyComponent = components_[i]->destroyed_;
     if (!anyComponent) return;
     // One walk both tells the services and closes the gaps (what they do on the notice never walks
-    // the engine's own lists).
+    // the engine's own lists). What a notice destroys waits for the end of this free: marked now, it
+    // would be freed below without its teardown, or leave a component half taken out of the lists.
+    freeing_ = true;
+    struct Freeing {
+        bool& on;
+        ~Freeing() { on = false; }
+    } freeing{freeing_};
     // The same walk notes which type lists hold one of the freed, so only those are walked below.
     typeListHit_.assign(typeLists_.size(), 0);
     std::size_t kept = firstPiece;
@@ -959,12 +999,11 @@ void Engine::FreeObjects() {
             typeLists_[k].items.erase(
                 std::remove_if(typeLists_[k].items.begin(), typeLists_[k].items.end(), gone),
                 typeLists_[k].items.end());
-    // The services' notices above may have marked more.
     for (auto it = oldestObject(); it != objects_.end(); ++it) {
-        if (auto& go = *it; go->pendingDestroy_) {
+        if (auto& go = *it; Going(*go)) {
             Unindex(*go);
             Transform* p = go->transform().parent();
-            if (p && !p->gameObject().pendingDestroy_) p->DetachChild(&go->transform());
+            if (p && !Going(p->gameObject())) p->DetachChild(&go->transform());
         } else if (singles) {  // only a component destroyed on its own leaves a surviving object
             auto& cs = go->components_;
             cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }), cs.end());
@@ -988,7 +1027,11 @@ void Engine::FreeObjects() {
             }
             continue;
         }
-        if (go->pendingDestroy_) continue;
+        if (Going(*go)) continue;
+        if (go->pendingDestroy_) {
+            waitingTeardown_.push_back(go.get());
+            anyDestroyed_ = freePending_ = true;
+        }
         if (keep != it) *keep = std::move(*it);
         ++keep;
     }

@@ -202,6 +202,7 @@ public:
 private:
     Engine();
     void RemoveDestroyed();
+    void TearDownMarked();
     void DestroyNow(GameObject& go);
     void MarkDestroyed(GameObject& go);
     void Wake(GameObject& go);
@@ -330,6 +331,15 @@ private:
     // Since the last free: the objects marked destroyed, and those that lost a component on its own.
     std::vector<GameObject*> toVisit_;
     std::vector<char> typeListHit_;  // by TypeSlot: the free under way takes something out of it
+    bool freeing_ = false;           // the services are told of what goes: destroys wait (FreeObjects)
+    struct Doomed {
+        Ref<GameObject> object;
+        Ref<Component> component;
+    };
+    std::vector<Doomed> destroyedInFree_;
+    std::vector<GameObject*> waitingTeardown_;  // marked, not yet torn down: kept by the free under way
+    // What the free under way takes out of the world: marked, and torn down.
+    static bool Going(const GameObject& go) { return go.pendingDestroy_ && go.tornDown_; }
     struct DelayedDestroy {
         Ref<GameObject> target;
         double due;
