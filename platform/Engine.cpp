@@ -178,7 +178,7 @@ bool Engine::Plan(const InstanceRecord& r, CopyPlan& plan) {
     for (std::size_t k = 0; k < parts; ++k) {
         if (k > 0 && r.parts[k].object->record_) return false;
         std::size_t next = 0;
-        for (Transform* ch : r.parts[k].children) {
+        for (Transform* ch : r.ChildrenOf(r.parts[k])) {
             while (next < parts && r.parts[next].parent != int(k))
                 ++next;
             if (next == parts || &r.parts[next].object->transform() != ch) return false;
@@ -222,12 +222,17 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
     InstanceRecord& r = *record;
     r.bin = &bin;
     r.parts.resize(from.parts.size());
+    // The same make-up as the recorded instance: the same runs of children and components.
+    r.children.resize(from.children.size());
+    r.components.resize(from.components.size());
     std::vector<std::unique_ptr<GameObject>> made;
     made.reserve(from.parts.size());
     for (std::size_t i = 0; i < from.parts.size(); ++i) {
         const InstanceRecord::Part& src = from.parts[i];
         made.push_back(std::make_unique<GameObject>(src.name));
         GameObject& go = *made.back();
+        go.components_.reserve(src.componentCount);
+        go.transform().children_.reserve(src.childCount);
         go.tag_ = src.tag;
         go.layer = src.layer;
         go.order_ = nextObjectOrder_++;
@@ -254,7 +259,10 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
         part.localPosition = src.localPosition;
         part.localRotation = src.localRotation;
         part.localScale = src.localScale;
-        part.components.reserve(src.components.size());
+        part.firstChild = src.firstChild;
+        part.childCount = src.childCount;
+        part.firstComponent = src.firstComponent;
+        part.componentCount = 0;  // counted up as its components come
     }
     r.pieces.resize(from.pieces.size());
     for (std::size_t k = 0; k < from.pieces.size(); ++k) {
@@ -269,12 +277,14 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
         piece.alive = c.get();
         piece.enabled = src.enabled;
         piece.first = src.first;
-        r.parts[plan.partOf[k]].components.push_back(c.get());
+        InstanceRecord::Part& part = r.parts[plan.partOf[k]];
+        r.components[part.firstComponent + part.componentCount++] = c.get();
         owner.components_.push_back(std::move(c));
     }
     const std::size_t parts = r.parts.size();
     for (std::size_t i = 0; i < parts; ++i)
-        r.parts[i].children = made[i]->transform().children_;
+        std::copy(made[i]->transform().children_.begin(), made[i]->transform().children_.end(),
+                  r.children.begin() + r.parts[i].firstChild);
     r.copiedFrom = plan.keys;
     r.standIns.reserve(plan.slots.size());
     for (std::uint32_t slot : plan.slots)
@@ -397,15 +407,17 @@ void Engine::Record(GameObject& root, Bin& bin, std::size_t firstObject, std::si
         part.localPosition = go.transform().localPosition;
         part.localRotation = go.transform().localRotation;
         part.localScale = go.transform().localScale;
-        part.children = go.transform().children_;
+        part.firstChild = std::uint32_t(r.children.size());
+        part.childCount = std::uint32_t(go.transform().children_.size());
+        r.children.insert(r.children.end(), go.transform().children_.begin(), go.transform().children_.end());
+        part.firstComponent = std::uint32_t(r.components.size());
+        part.componentCount = std::uint32_t(go.components_.size());
         for (auto& c : go.components_)
-            part.components.push_back(c.get());
+            r.components.push_back(c.get());
         r.owned.push_back(&go);
     }
-    std::size_t inParts = 0;
-    for (auto& part : r.parts)
-        inParts += part.children.size();
-    if (inParts != r.parts.size() - 1) return refuse("its recipe moved objects into it from outside");
+    if (r.children.size() != r.parts.size() - 1)
+        return refuse("its recipe moved objects into it from outside");
     r.pieces.resize(components_.size() - firstComponent);
     for (std::size_t i = 0; i < r.pieces.size(); ++i) {
         Component& c = *components_[firstComponent + i];
@@ -438,10 +450,14 @@ bool Engine::GoIdle(GameObject& root) {
         if (go != part.object || !Going(*go) || go->idleRoot_ || go->keepOnLoad_) return false;
         if (i > 0 && go->transform().parent() != &r.parts[std::size_t(part.parent)].object->transform())
             return false;
-        if (go->transform().children_ != part.children || go->components_.size() != part.components.size())
+        const auto children = r.ChildrenOf(part);
+        const auto& now = go->transform().children_;
+        if (!std::equal(now.begin(), now.end(), children.begin(), children.end()) ||
+            go->components_.size() != part.componentCount)
             return false;
-        for (std::size_t k = 0; k < part.components.size(); ++k)
-            if (go->components_[k].get() != part.components[k]) return false;
+        const auto components = r.ComponentsOf(part);
+        for (std::size_t k = 0; k < components.size(); ++k)
+            if (go->components_[k].get() != components[k]) return false;
     }
     for (const InstanceRecord::Piece& piece : r.pieces)
         if (piece.alive.get() != piece.component) return false;
@@ -1004,9 +1020,20 @@ void Engine::FreeObjects() {
             Unindex(*go);
             Transform* p = go->transform().parent();
             if (p && !Going(p->gameObject())) p->DetachChild(&go->transform());
-        } else if (singles) {  // only a component destroyed on its own leaves a surviving object
-            auto& cs = go->components_;
-            cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }), cs.end());
+        } else {
+            // Marked, and put under an object going now after that one's teardown: it waits for its
+            // own at the top of a tree of its own.
+            Transform* p = go->transform().parent();
+            if (go->pendingDestroy_ && p && Going(p->gameObject())) {
+                p->DetachChild(&go->transform());
+                go->transform().parent_ = nullptr;
+                go->transform().Invalidate();
+            }
+            if (singles) {  // only a component destroyed on its own leaves a surviving object
+                auto& cs = go->components_;
+                cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }),
+                         cs.end());
+            }
         }
     }
     // Instances going idle leave for their bins and the rest of the destroyed are freed, in one walk
@@ -1270,6 +1297,7 @@ RoutineHandle Engine::Start(Component& c, Routine r) {
     }
     RoutineTask& t = tasks_[index];
     t.owner = &c;
+    ++c.routines_;
     t.root = h;
     t.current = h;
     t.wait = WaitKind::None;
@@ -1299,6 +1327,7 @@ void Engine::Stop(RoutineHandle h) {
 }
 
 void Engine::StopAll(Component& c) {
+    if (c.routines_ == 0) return;
     for (auto& t : tasks_)
         if (t.live && t.owner == &c) KillTask(t);
 }
@@ -1320,6 +1349,7 @@ void Engine::KillTask(RoutineTask& t) {
     auto root = t.root;
     t.root = {};
     t.current = {};
+    --t.owner->routines_;
     t.owner = nullptr;
     if (root) root.destroy();
     freeTasks_.push_back(t.index);

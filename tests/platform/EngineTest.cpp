@@ -419,6 +419,28 @@ TEST_F(EngineTest, DestroyedByRemovalNoticesAndTeardownGoDownOnceAndWhole) {
          },
          {"a.OnDisable", "a.OnDestroy", "removed a", "a.freed"},
          {"o", "p", "b", "s", "x"}},
+        {"OnDestroy puts another under its object and destroys it",
+         [](Engine&, World& w, NoticeHook&) {
+             w.piece["a"]->onDestroy = [&w] {
+                 w.at["B"]->transform().SetParent(&w.at["A"]->transform(), false);
+                 Destroy(*w.at["B"]);
+             };
+         },
+         {"a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy", "removed a", "removed b", "a.freed",
+          "b.freed"},
+         {"o", "p", "s", "x"}},
+        {"a later OnDestroy puts another under an object torn down before and destroys it",
+         [](Engine&, World& w, NoticeHook&) {
+             w.piece["a"]->onDestroy = [&w] { Destroy(*w.at["B"]); };
+             w.piece["b"]->onDestroy = [&w] {
+                 w.at["S"]->transform().SetParent(&w.at["A"]->transform(), false);
+                 Destroy(*w.at["S"]);
+             };
+         },
+         {"a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy", "s.OnDisable", "s.OnDestroy",
+          "x.OnDisable", "x.OnDestroy", "removed a", "removed b", "removed s", "removed x", "a.freed",
+          "b.freed", "s.freed", "x.freed"},
+         {"o", "p"}},
         {"OnDestroy destroys its own object",
          [](Engine&, World& w, NoticeHook&) { w.piece["a"]->onDestroy = [&w] { Destroy(*w.at["A"]); }; },
          {"a.OnDisable", "a.OnDestroy", "removed a", "a.freed"},
@@ -489,13 +511,20 @@ TEST_F(EngineTest, DestroyedByRemovalNoticesAndTeardownGoDownOnceAndWhole) {
 // A long chain of teardowns, each destroying an older object than its own: every round of the
 // removal takes one more link, and every link is torn down and freed once however long the chain.
 TEST_F(EngineTest, ALongChainOfTeardownsGoesDownWhole) {
-    constexpr int kLinks = 40;
+    constexpr int kLinks = 40, kRounds = 16;
     std::vector<GameObject*> links;
     for (int i = 0; i < kLinks; ++i) {
         GameObject& go = e.CreateObject("link" + std::to_string(i));
         Watched& w = go.AddComponent<Watched>();
         w.tag = std::to_string(i);
         if (i > 0) w.onDestroy = [&links, i] { Destroy(*links[std::size_t(i - 1)]); };
+        // The last link one removal's rounds reach also puts the next under itself: that one waits
+        // for its teardown, but not under an object already freed.
+        if (i == kLinks - kRounds)
+            w.onDestroy = [&links, i] {
+                links[std::size_t(i - 1)]->transform().SetParent(&links[std::size_t(i)]->transform(), false);
+                Destroy(*links[std::size_t(i - 1)]);
+            };
         links.push_back(&go);
     }
     e.CreateObject("keep").AddComponent<Watched>().tag = "keep";
@@ -642,6 +671,54 @@ TEST_F(EngineTest, RoutineOfDestroyedOrDisabledComponentNeverResumes) {
         e.Frame(0.02);
     EXPECT_EQ(Count("r.routine"), 1);
     EXPECT_EQ(e.LiveRoutineCount(), 0u);
+}
+
+// However a component's routines end (on their own, stopped one by one, or all of them), the ones
+// still running are those a disable, a destroy or StopAllCoroutines ends, and no other's.
+TEST_F(EngineTest, RoutinesEndWithTheirComponentHoweverTheOthersEnded) {
+    struct Case {
+        const char* what;
+        std::function<void(Recorder&, GameObject&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"disabled", [](Recorder& r, GameObject&) { r.SetEnabled(false); }},
+        {"its object made inactive", [](Recorder&, GameObject& go) { go.SetActive(false); }},
+        {"stopped all at once", [](Recorder& r, GameObject&) { r.StopAllCoroutines(); }},
+        {"destroyed", [](Recorder&, GameObject& go) { Destroy(go); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Reset();
+        g_log.clear();
+        auto& go = e.CreateObject("a");
+        auto& r = go.AddComponent<Recorder>();
+        auto& other = e.CreateObject("b").AddComponent<Recorder>();
+        other.tag = "other";
+        other.StartCoroutine(other.Waits(WaitKind::NextFrame, 0));
+        // One that ends on its own, one stopped by itself, one refused (its component is off), two
+        // left running.
+        auto once = [](Recorder& self) -> Routine {
+            g_log.push_back(self.tag + ".once");
+            co_return;
+        };
+        r.StartCoroutine(once(r));
+        RoutineHandle stopped = r.StartCoroutine(r.Waits(WaitKind::Scaled, 0.01f));
+        r.StopCoroutine(stopped);
+        r.SetEnabled(false);
+        EXPECT_FALSE(r.StartCoroutine(r.Waits(WaitKind::NextFrame, 0)));
+        r.SetEnabled(true);
+        r.StartCoroutine(r.Waits(WaitKind::NextFrame, 0));
+        r.StartCoroutine(r.Waits(WaitKind::EndOfFrame, 0));
+        e.Frame(0.02);
+        EXPECT_EQ(e.LiveRoutineCount(), 3u);
+        c.end(r, go);
+        e.Frame(0.02);
+        EXPECT_EQ(e.LiveRoutineCount(), 1u) << "only the other's goes on";
+        g_log.clear();
+        e.Frame(0.02);
+        EXPECT_EQ(Count("other.routine"), 1);
+        EXPECT_EQ(Count("r.routine"), 0);
+    }
 }
 
 TEST_F(EngineTest, FixedStepsPerFrame) {
