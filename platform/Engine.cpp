@@ -225,12 +225,14 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
     // The same make-up as the recorded instance: the same runs of children and components.
     r.children.resize(from.children.size());
     r.components.resize(from.components.size());
-    std::vector<std::unique_ptr<GameObject>> made;
-    made.reserve(from.parts.size());
+    // The root goes to the bin, the other parts are held by the record from the start.
+    std::unique_ptr<GameObject> root;
+    r.held.reserve(from.parts.size() - 1);
     for (std::size_t i = 0; i < from.parts.size(); ++i) {
         const InstanceRecord::Part& src = from.parts[i];
-        made.push_back(std::make_unique<GameObject>(src.name));
-        GameObject& go = *made.back();
+        auto& slot = i == 0 ? root : r.held.emplace_back();
+        slot = std::make_unique<GameObject>(src.name);
+        GameObject& go = *slot;
         go.components_.reserve(src.componentCount);
         go.transform().children_.reserve(src.childCount);
         go.tag_ = src.tag;
@@ -239,7 +241,7 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
         go.woken_ = false;
         go.activeSelf_ = src.active;
         if (src.parent >= 0) {
-            GameObject& parent = *made[std::size_t(src.parent)];
+            GameObject& parent = *r.parts[std::size_t(src.parent)].object;
             go.transform().SetParent(&parent.transform(), false);
             go.activeInHierarchy_ = parent.activeInHierarchy_ && src.active;
         } else {
@@ -267,7 +269,7 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
     r.pieces.resize(from.pieces.size());
     for (std::size_t k = 0; k < from.pieces.size(); ++k) {
         const InstanceRecord::Piece& src = from.pieces[k];
-        GameObject& owner = *made[plan.partOf[k]];
+        GameObject& owner = *r.parts[plan.partOf[k]].object;
         std::unique_ptr<Component> c = src.first->CopyFields();
         c->owner_ = &owner;
         c->enabled_ = src.enabled;
@@ -283,8 +285,8 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
     }
     const std::size_t parts = r.parts.size();
     for (std::size_t i = 0; i < parts; ++i)
-        std::copy(made[i]->transform().children_.begin(), made[i]->transform().children_.end(),
-                  r.children.begin() + r.parts[i].firstChild);
+        std::copy(r.parts[i].object->transform().children_.begin(),
+                  r.parts[i].object->transform().children_.end(), r.children.begin() + r.parts[i].firstChild);
     r.copiedFrom = plan.keys;
     r.standIns.reserve(plan.slots.size());
     for (std::uint32_t slot : plan.slots)
@@ -292,7 +294,6 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
                                           : static_cast<Object*>(r.pieces[slot - parts].component));
     r.owned.assign(r.standIns.begin(), r.standIns.end());
     std::sort(r.owned.begin(), r.owned.end());
-    r.held.reserve(parts - 1);
     // The fields as built, references among the parts turned to this instance's own.
     detail::g_refRenewal = &r;
     for (InstanceRecord::Piece& piece : r.pieces)
@@ -302,12 +303,10 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
         piece.component->Prepare();
         piece.component->destroyed_ = true;
     }
-    for (std::size_t i = 0; i < parts; ++i) {
-        made[i]->pendingDestroy_ = true;
-        if (i > 0) r.held.push_back(std::move(made[i]));
-    }
-    made[0]->record_ = std::move(record);
-    bin.idle.push_back(std::move(made[0]));
+    for (InstanceRecord::Part& part : r.parts)
+        part.object->pendingDestroy_ = true;
+    root->record_ = std::move(record);
+    bin.idle.push_back(std::move(root));
     EndBuild();
 }
 
