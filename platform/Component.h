@@ -118,6 +118,7 @@ private:
     bool started_ = false;
     bool onEnableCalled_ = false;  // OnEnable ran and OnDisable has not
     bool destroyed_ = false;
+    std::uint32_t routines_ = 0;  // its live routines: most have none, and stopping them looks at none
 };
 
 namespace detail {

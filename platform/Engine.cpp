@@ -34,6 +34,8 @@ void Engine::Reset() {
         e.MarkDestroyed(*go);
     e.delayedDestroys_.clear();
     e.RemoveDestroyed();
+    for (int more = 0; e.anyDestroyed_ && more < 64; ++more)  // a long chain of teardowns
+        e.RemoveDestroyed();
     e.ClearBins();
     e.bins_.clear();
     e.names_.clear();
@@ -176,7 +178,7 @@ bool Engine::Plan(const InstanceRecord& r, CopyPlan& plan) {
     for (std::size_t k = 0; k < parts; ++k) {
         if (k > 0 && r.parts[k].object->record_) return false;
         std::size_t next = 0;
-        for (Transform* ch : r.parts[k].children) {
+        for (Transform* ch : r.ChildrenOf(r.parts[k])) {
             while (next < parts && r.parts[next].parent != int(k))
                 ++next;
             if (next == parts || &r.parts[next].object->transform() != ch) return false;
@@ -220,19 +222,26 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
     InstanceRecord& r = *record;
     r.bin = &bin;
     r.parts.resize(from.parts.size());
-    std::vector<std::unique_ptr<GameObject>> made;
-    made.reserve(from.parts.size());
+    // The same make-up as the recorded instance: the same runs of children and components.
+    r.children.resize(from.children.size());
+    r.components.resize(from.components.size());
+    // The root goes to the bin, the other parts are held by the record from the start.
+    std::unique_ptr<GameObject> root;
+    r.held.reserve(from.parts.size() - 1);
     for (std::size_t i = 0; i < from.parts.size(); ++i) {
         const InstanceRecord::Part& src = from.parts[i];
-        made.push_back(std::make_unique<GameObject>(src.name));
-        GameObject& go = *made.back();
+        auto& slot = i == 0 ? root : r.held.emplace_back();
+        slot = std::make_unique<GameObject>(src.name);
+        GameObject& go = *slot;
+        go.components_.reserve(src.componentCount);
+        go.transform().children_.reserve(src.childCount);
         go.tag_ = src.tag;
         go.layer = src.layer;
         go.order_ = nextObjectOrder_++;
         go.woken_ = false;
         go.activeSelf_ = src.active;
         if (src.parent >= 0) {
-            GameObject& parent = *made[std::size_t(src.parent)];
+            GameObject& parent = *r.parts[std::size_t(src.parent)].object;
             go.transform().SetParent(&parent.transform(), false);
             go.activeInHierarchy_ = parent.activeInHierarchy_ && src.active;
         } else {
@@ -252,12 +261,15 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
         part.localPosition = src.localPosition;
         part.localRotation = src.localRotation;
         part.localScale = src.localScale;
-        part.components.reserve(src.components.size());
+        part.firstChild = src.firstChild;
+        part.childCount = src.childCount;
+        part.firstComponent = src.firstComponent;
+        part.componentCount = 0;  // counted up as its components come
     }
     r.pieces.resize(from.pieces.size());
     for (std::size_t k = 0; k < from.pieces.size(); ++k) {
         const InstanceRecord::Piece& src = from.pieces[k];
-        GameObject& owner = *made[plan.partOf[k]];
+        GameObject& owner = *r.parts[plan.partOf[k]].object;
         std::unique_ptr<Component> c = src.first->CopyFields();
         c->owner_ = &owner;
         c->enabled_ = src.enabled;
@@ -267,12 +279,14 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
         piece.alive = c.get();
         piece.enabled = src.enabled;
         piece.first = src.first;
-        r.parts[plan.partOf[k]].components.push_back(c.get());
+        InstanceRecord::Part& part = r.parts[plan.partOf[k]];
+        r.components[part.firstComponent + part.componentCount++] = c.get();
         owner.components_.push_back(std::move(c));
     }
     const std::size_t parts = r.parts.size();
     for (std::size_t i = 0; i < parts; ++i)
-        r.parts[i].children = made[i]->transform().children_;
+        std::copy(r.parts[i].object->transform().children_.begin(),
+                  r.parts[i].object->transform().children_.end(), r.children.begin() + r.parts[i].firstChild);
     r.copiedFrom = plan.keys;
     r.standIns.reserve(plan.slots.size());
     for (std::uint32_t slot : plan.slots)
@@ -280,7 +294,6 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
                                           : static_cast<Object*>(r.pieces[slot - parts].component));
     r.owned.assign(r.standIns.begin(), r.standIns.end());
     std::sort(r.owned.begin(), r.owned.end());
-    r.held.reserve(parts - 1);
     // The fields as built, references among the parts turned to this instance's own.
     detail::g_refRenewal = &r;
     for (InstanceRecord::Piece& piece : r.pieces)
@@ -290,12 +303,10 @@ void Engine::PrebuildCopy(const CopyPlan& plan, Bin& bin) {
         piece.component->Prepare();
         piece.component->destroyed_ = true;
     }
-    for (std::size_t i = 0; i < parts; ++i) {
-        made[i]->pendingDestroy_ = true;
-        if (i > 0) r.held.push_back(std::move(made[i]));
-    }
-    made[0]->record_ = std::move(record);
-    bin.idle.push_back(std::move(made[0]));
+    for (InstanceRecord::Part& part : r.parts)
+        part.object->pendingDestroy_ = true;
+    root->record_ = std::move(record);
+    bin.idle.push_back(std::move(root));
     EndBuild();
 }
 
@@ -395,15 +406,17 @@ void Engine::Record(GameObject& root, Bin& bin, std::size_t firstObject, std::si
         part.localPosition = go.transform().localPosition;
         part.localRotation = go.transform().localRotation;
         part.localScale = go.transform().localScale;
-        part.children = go.transform().children_;
+        part.firstChild = std::uint32_t(r.children.size());
+        part.childCount = std::uint32_t(go.transform().children_.size());
+        r.children.insert(r.children.end(), go.transform().children_.begin(), go.transform().children_.end());
+        part.firstComponent = std::uint32_t(r.components.size());
+        part.componentCount = std::uint32_t(go.components_.size());
         for (auto& c : go.components_)
-            part.components.push_back(c.get());
+            r.components.push_back(c.get());
         r.owned.push_back(&go);
     }
-    std::size_t inParts = 0;
-    for (auto& part : r.parts)
-        inParts += part.children.size();
-    if (inParts != r.parts.size() - 1) return refuse("its recipe moved objects into it from outside");
+    if (r.children.size() != r.parts.size() - 1)
+        return refuse("its recipe moved objects into it from outside");
     r.pieces.resize(components_.size() - firstComponent);
     for (std::size_t i = 0; i < r.pieces.size(); ++i) {
         Component& c = *components_[firstComponent + i];
@@ -433,13 +446,17 @@ bool Engine::GoIdle(GameObject& root) {
     for (std::size_t i = 0; i < r.parts.size(); ++i) {
         const InstanceRecord::Part& part = r.parts[i];
         GameObject* go = part.alive.get();
-        if (go != part.object || !go->pendingDestroy_ || go->idleRoot_ || go->keepOnLoad_) return false;
+        if (go != part.object || !Going(*go) || go->idleRoot_ || go->keepOnLoad_) return false;
         if (i > 0 && go->transform().parent() != &r.parts[std::size_t(part.parent)].object->transform())
             return false;
-        if (go->transform().children_ != part.children || go->components_.size() != part.components.size())
+        const auto children = r.ChildrenOf(part);
+        const auto& now = go->transform().children_;
+        if (!std::equal(now.begin(), now.end(), children.begin(), children.end()) ||
+            go->components_.size() != part.componentCount)
             return false;
-        for (std::size_t k = 0; k < part.components.size(); ++k)
-            if (go->components_[k].get() != part.components[k]) return false;
+        const auto components = r.ComponentsOf(part);
+        for (std::size_t k = 0; k < components.size(); ++k)
+            if (go->components_[k].get() != components[k]) return false;
     }
     for (const InstanceRecord::Piece& piece : r.pieces)
         if (piece.alive.get() != piece.component) return false;
@@ -486,7 +503,7 @@ GameObject* Engine::Reuse(Bin& bin, const Vector3& position, const Quaternion& r
         const bool parentActive =
             i == 0 ? true : r.parts[std::size_t(part.parent)].object->activeInHierarchy_;
         go.activeInHierarchy_ = parentActive && part.active;
-        go.pendingDestroy_ = false;
+        go.pendingDestroy_ = go.tornDown_ = false;
         go.keepOnLoad_ = false;
         go.idleRoot_ = nullptr;
         go.transform().SetLocalPosition(part.localPosition);
@@ -534,11 +551,19 @@ void Engine::Destroy(GameObject& go, float delay) {
         delayedDestroys_.push_back({Ref<GameObject>(&go), Time::time + delay});
         return;
     }
+    if (freeing_) {  // see FreeObjects
+        if (!go.pendingDestroy_) destroyedInFree_.push_back({&go, nullptr});
+        return;
+    }
     MarkDestroyed(go);
 }
 
 void Engine::Destroy(Component& c) {
     if (c.destroyed_) return;
+    if (freeing_) {
+        destroyedInFree_.push_back({nullptr, &c});
+        return;
+    }
     c.destroyed_ = true;
     anyDestroyed_ = freePending_ = singleDestroyed_ = singleFreePending_ = true;
     if (c.owner_) toVisit_.push_back(c.owner_);
@@ -809,6 +834,7 @@ void Engine::ApplyActive(GameObject& go, bool parentActive) {
 }
 
 void Engine::TearDown(GameObject& go) {
+    go.tornDown_ = true;
     for (size_t i = 0; i < go.components_.size(); ++i) {
         Component& c = *go.components_[i];
         if (c.onEnableCalled_) {
@@ -841,7 +867,26 @@ void Engine::RemoveDestroyed() {
             ++i;
         }
     }
-    // Teardown callbacks may destroy more; go round until nothing new is marked.
+    // What the services' notices destroy while a free is under way goes down after it, torn down
+    // as anything else; a notice that always destroys more is cut short, its rest left marked.
+    for (int free = 0; free < 16; ++free) {
+        TearDownMarked();
+        FreeObjects();
+        if (destroyedInFree_.empty() && !anyDestroyed_) break;
+        std::vector<Doomed> doomed = std::move(destroyedInFree_);
+        destroyedInFree_.clear();
+        for (Doomed& d : doomed)
+            if (GameObject* go = d.object.get())
+                MarkDestroyed(*go);
+            else if (Component* c = d.component.get())
+                Destroy(*c);
+        if (destroyedInFree_.capacity() < doomed.capacity()) destroyedInFree_ = std::move(doomed);
+    }
+}
+
+void Engine::TearDownMarked() {
+    // Teardown callbacks may destroy more; go round until nothing new is marked. A chain longer
+    // than the rounds is taken on by the next free (what is marked is freed only once torn down).
     for (int round = 0; anyDestroyed_ && round < 16; ++round) {
         anyDestroyed_ = false;
         // The components of surviving objects are looked at only once one was destroyed on its own;
@@ -885,17 +930,21 @@ void Engine::RemoveDestroyed() {
             if (toVisit_.size() != before) std::sort(toVisit_.begin() + long(i) + 1, toVisit_.end(), byOrder);
         }
     }
-    FreeObjects();
 }
 
 void Engine::FreeObjects() {
     if (!freePending_) return;  // nothing was destroyed since the last time
     freePending_ = false;
-    // Whatever it held is freed below or has nothing left to do.
+    // Whatever it held is freed below or has nothing left to do, but for what is marked and still
+    // waits for its teardown: that stays for the next free.
     struct Forget {
         std::vector<GameObject*>& v;
-        ~Forget() { v.clear(); }
-    } forget{toVisit_};
+        std::vector<GameObject*>& waiting;
+        ~Forget() {
+            v.swap(waiting);
+            waiting.clear();
+        }
+    } forget{toVisit_, waitingTeardown_};
     const bool singles = singleFreePending_;
     singleFreePending_ = false;
     // Nothing older than the oldest of what was marked, or lost a component, since the last free
@@ -924,7 +973,7 @@ void Engine::FreeObjects() {
     bool any = false;
     const bool bins = !bins_.empty();
     for (auto it = oldestObject(); it != objects_.end(); ++it)
-        if (auto& go = *it; go->pendingDestroy_) {
+        if (auto& go = *it; Going(*go)) {
             any = true;
             if (!bins) break;
             if (go->record_ && !go->idleRoot_) GoIdle(*go);
@@ -934,7 +983,13 @@ void Engine::FreeObjects() {
         anyComponent = components_[i]->destroyed_;
     if (!anyComponent) return;
     // One walk both tells the services and closes the gaps (what they do on the notice never walks
-    // the engine's own lists).
+    // the engine's own lists). What a notice destroys waits for the end of this free: marked now, it
+    // would be freed below without its teardown, or leave a component half taken out of the lists.
+    freeing_ = true;
+    struct Freeing {
+        bool& on;
+        ~Freeing() { on = false; }
+    } freeing{freeing_};
     // The same walk notes which type lists hold one of the freed, so only those are walked below.
     typeListHit_.assign(typeLists_.size(), 0);
     std::size_t kept = firstPiece;
@@ -959,15 +1014,25 @@ void Engine::FreeObjects() {
             typeLists_[k].items.erase(
                 std::remove_if(typeLists_[k].items.begin(), typeLists_[k].items.end(), gone),
                 typeLists_[k].items.end());
-    // The services' notices above may have marked more.
     for (auto it = oldestObject(); it != objects_.end(); ++it) {
-        if (auto& go = *it; go->pendingDestroy_) {
+        if (auto& go = *it; Going(*go)) {
             Unindex(*go);
             Transform* p = go->transform().parent();
-            if (p && !p->gameObject().pendingDestroy_) p->DetachChild(&go->transform());
-        } else if (singles) {  // only a component destroyed on its own leaves a surviving object
-            auto& cs = go->components_;
-            cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }), cs.end());
+            if (p && !Going(p->gameObject())) p->DetachChild(&go->transform());
+        } else {
+            // Marked, and put under an object going now after that one's teardown: it waits for its
+            // own at the top of a tree of its own.
+            Transform* p = go->transform().parent();
+            if (go->pendingDestroy_ && p && Going(p->gameObject())) {
+                p->DetachChild(&go->transform());
+                go->transform().parent_ = nullptr;
+                go->transform().Invalidate();
+            }
+            if (singles) {  // only a component destroyed on its own leaves a surviving object
+                auto& cs = go->components_;
+                cs.erase(std::remove_if(cs.begin(), cs.end(), [](auto& c) { return c->destroyed_; }),
+                         cs.end());
+            }
         }
     }
     // Instances going idle leave for their bins and the rest of the destroyed are freed, in one walk
@@ -988,7 +1053,11 @@ void Engine::FreeObjects() {
             }
             continue;
         }
-        if (go->pendingDestroy_) continue;
+        if (Going(*go)) continue;
+        if (go->pendingDestroy_) {
+            waitingTeardown_.push_back(go.get());
+            anyDestroyed_ = freePending_ = true;
+        }
         if (keep != it) *keep = std::move(*it);
         ++keep;
     }
@@ -1227,6 +1296,7 @@ RoutineHandle Engine::Start(Component& c, Routine r) {
     }
     RoutineTask& t = tasks_[index];
     t.owner = &c;
+    ++c.routines_;
     t.root = h;
     t.current = h;
     t.wait = WaitKind::None;
@@ -1256,6 +1326,7 @@ void Engine::Stop(RoutineHandle h) {
 }
 
 void Engine::StopAll(Component& c) {
+    if (c.routines_ == 0) return;
     for (auto& t : tasks_)
         if (t.live && t.owner == &c) KillTask(t);
 }
@@ -1277,6 +1348,7 @@ void Engine::KillTask(RoutineTask& t) {
     auto root = t.root;
     t.root = {};
     t.current = {};
+    --t.owner->routines_;
     t.owner = nullptr;
     if (root) root.destroy();
     freeTasks_.push_back(t.index);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -71,8 +72,9 @@ struct InstanceRecord final : detail::RefRenewal {
         Vector3 localPosition{0, 0, 0};
         Quaternion localRotation = QuaternionIdentity();
         Vector3 localScale{1, 1, 1};
-        std::vector<Transform*> children;
-        std::vector<Component*> components;
+        // Its children and components, as runs of the record's lists of them.
+        std::uint32_t firstChild = 0, childCount = 0;
+        std::uint32_t firstComponent = 0, componentCount = 0;
     };
     struct Piece {
         Component* component = nullptr;
@@ -82,6 +84,8 @@ struct InstanceRecord final : detail::RefRenewal {
     };
     Bin* bin = nullptr;
     std::vector<Part> parts;                        // the root first, in creation order
+    std::vector<Transform*> children;               // of every part, part after part
+    std::vector<Component*> components;             // of every part, part after part
     std::vector<Piece> pieces;                      // in creation order
     std::vector<const Object*> owned;               // every part and piece, sorted
     std::vector<std::unique_ptr<GameObject>> held;  // the parts but the root, while idle
@@ -90,6 +94,12 @@ struct InstanceRecord final : detail::RefRenewal {
     std::shared_ptr<const std::vector<const Object*>> copiedFrom;
     std::vector<Object*> standIns;
 
+    std::span<Transform* const> ChildrenOf(const Part& p) const {
+        return {children.data() + p.firstChild, p.childCount};
+    }
+    std::span<Component* const> ComponentsOf(const Part& p) const {
+        return {components.data() + p.firstComponent, p.componentCount};
+    }
     bool Owns(const Object* o) const;
     Object* Renewed(const Object* o) const override;
 };
@@ -202,6 +212,7 @@ public:
 private:
     Engine();
     void RemoveDestroyed();
+    void TearDownMarked();
     void DestroyNow(GameObject& go);
     void MarkDestroyed(GameObject& go);
     void Wake(GameObject& go);
@@ -330,6 +341,15 @@ private:
     // Since the last free: the objects marked destroyed, and those that lost a component on its own.
     std::vector<GameObject*> toVisit_;
     std::vector<char> typeListHit_;  // by TypeSlot: the free under way takes something out of it
+    bool freeing_ = false;           // the services are told of what goes: destroys wait (FreeObjects)
+    struct Doomed {
+        Ref<GameObject> object;
+        Ref<Component> component;
+    };
+    std::vector<Doomed> destroyedInFree_;
+    std::vector<GameObject*> waitingTeardown_;  // marked, not yet torn down: kept by the free under way
+    // What the free under way takes out of the world: marked, and torn down.
+    static bool Going(const GameObject& go) { return go.pendingDestroy_ && go.tornDown_; }
     struct DelayedDestroy {
         Ref<GameObject> target;
         double due;

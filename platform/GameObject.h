@@ -131,6 +131,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool pendingDestroy_ = false;
+    bool tornDown_ = false;  // marked, and its components have had their OnDisable and OnDestroy
     bool keepOnLoad_ = false;
     bool woken_ = true;  // false while a build that made it is still open
     // Its place in creation order and in the engine's look-ups, while it is in the world.

@@ -1,6 +1,7 @@
 // The engine contract: frame order, lifecycle, scheduled calls, routines, fixed steps, scene loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -332,6 +333,235 @@ TEST_F(EngineTest, DestroyedInTeardownGoInCreationOrderRoundByRound) {
     chain["k3"]->onDestroy = nullptr;  // the world's own teardown follows
 }
 
+// A component that logs its teardown and its free, so a test can tell each happened once, in order.
+class Watched : public Component {
+    LANEHOP_COMPONENT(Watched)
+public:
+    std::string tag;
+    std::function<void()> onDestroy;
+    ~Watched() override { g_log.push_back(tag + ".freed"); }
+    void OnDisable() override { g_log.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override {
+        g_log.push_back(tag + ".OnDestroy");
+        if (onDestroy) onDestroy();
+    }
+};
+
+// A service whose notice of a component about to be freed may destroy more.
+struct NoticeHook final : EngineService {
+    std::function<void(Watched&)> onRemoved;
+    void ComponentRemoved(Component& c) override {
+        if (auto* w = dynamic_cast<Watched*>(&c)) {
+            g_log.push_back("removed " + w->tag);
+            if (onRemoved) onRemoved(*w);
+        }
+    }
+};
+
+// What the removal notices and teardown callbacks destroy in the middle of a free is torn down
+// (OnDisable, OnDestroy, the services' notice) and freed exactly once, in the same frame; the world
+// and its lists hold the survivors only, and the frames after run over them alone.
+TEST_F(EngineTest, DestroyedByRemovalNoticesAndTeardownGoDownOnceAndWhole) {
+    struct World {
+        std::map<std::string, GameObject*> at;
+        std::map<std::string, Watched*> piece;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Engine&, World&, NoticeHook&)> arm;  // then A is destroyed
+        std::vector<std::string> want;
+        std::vector<std::string> survivors;  // by tag, in creation order
+    };
+    const std::vector<Case> cases = {
+        {"a notice destroys a newer object",
+         [](Engine&, World& w, NoticeHook& h) {
+             h.onRemoved = [&w](Watched& c) {
+                 if (c.tag == "a") Destroy(*w.at["B"]);
+             };
+         },
+         {"a.OnDisable", "a.OnDestroy", "removed a", "a.freed", "b.OnDisable", "b.OnDestroy", "removed b",
+          "b.freed"},
+         {"o", "p", "s", "x"}},
+        {"a notice destroys an older object, whose notice destroys a newer one",
+         [](Engine&, World& w, NoticeHook& h) {
+             h.onRemoved = [&w](Watched& c) {
+                 if (c.tag == "a") Destroy(*w.at["O"]);
+                 if (c.tag == "o") Destroy(*w.at["B"]);
+             };
+         },
+         {"a.OnDisable", "a.OnDestroy", "removed a", "a.freed", "o.OnDisable", "o.OnDestroy", "removed o",
+          "o.freed", "b.OnDisable", "b.OnDestroy", "removed b", "b.freed"},
+         {"p", "s", "x"}},
+        {"a notice destroys a component of a surviving object",
+         [](Engine& e, World& w, NoticeHook& h) {
+             h.onRemoved = [&e, &w](Watched& c) {
+                 if (c.tag == "a") e.Destroy(*w.piece["x"]);
+             };
+         },
+         {"a.OnDisable", "a.OnDestroy", "removed a", "a.freed", "x.OnDisable", "x.OnDestroy", "removed x",
+          "x.freed"},
+         {"o", "p", "b", "s"}},
+        {"a notice destroys the parent of the one freed",
+         [](Engine&, World& w, NoticeHook& h) {
+             h.onRemoved = [&w](Watched& c) {
+                 if (c.tag == "a") Destroy(*w.at["P"]);
+             };
+         },
+         {"a.OnDisable", "a.OnDestroy", "removed a", "a.freed", "p.OnDisable", "p.OnDestroy", "removed p",
+          "p.freed"},
+         {"o", "b", "s", "x"}},
+        {"a notice destroys the one freed again, and the one it notices",
+         [](Engine& e, World& w, NoticeHook& h) {
+             h.onRemoved = [&e, &w](Watched& c) {
+                 Destroy(*w.at["A"]);
+                 e.Destroy(c);
+             };
+         },
+         {"a.OnDisable", "a.OnDestroy", "removed a", "a.freed"},
+         {"o", "p", "b", "s", "x"}},
+        {"OnDestroy puts another under its object and destroys it",
+         [](Engine&, World& w, NoticeHook&) {
+             w.piece["a"]->onDestroy = [&w] {
+                 w.at["B"]->transform().SetParent(&w.at["A"]->transform(), false);
+                 Destroy(*w.at["B"]);
+             };
+         },
+         {"a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy", "removed a", "removed b", "a.freed",
+          "b.freed"},
+         {"o", "p", "s", "x"}},
+        {"a later OnDestroy puts another under an object torn down before and destroys it",
+         [](Engine&, World& w, NoticeHook&) {
+             w.piece["a"]->onDestroy = [&w] { Destroy(*w.at["B"]); };
+             w.piece["b"]->onDestroy = [&w] {
+                 w.at["S"]->transform().SetParent(&w.at["A"]->transform(), false);
+                 Destroy(*w.at["S"]);
+             };
+         },
+         {"a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy", "s.OnDisable", "s.OnDestroy",
+          "x.OnDisable", "x.OnDestroy", "removed a", "removed b", "removed s", "removed x", "a.freed",
+          "b.freed", "s.freed", "x.freed"},
+         {"o", "p"}},
+        {"OnDestroy destroys its own object",
+         [](Engine&, World& w, NoticeHook&) { w.piece["a"]->onDestroy = [&w] { Destroy(*w.at["A"]); }; },
+         {"a.OnDisable", "a.OnDestroy", "removed a", "a.freed"},
+         {"o", "p", "b", "s", "x"}},
+        {"OnDestroy destroys its parent",
+         [](Engine&, World& w, NoticeHook&) { w.piece["a"]->onDestroy = [&w] { Destroy(*w.at["P"]); }; },
+         {"a.OnDisable", "a.OnDestroy", "p.OnDisable", "p.OnDestroy", "removed p", "removed a", "p.freed",
+          "a.freed"},
+         {"o", "b", "s", "x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Reset();
+        g_log.clear();
+        NoticeHook hook;
+        e.AddService(&hook);
+        World w;
+        auto make = [&](const std::string& name, std::vector<std::string> tags,
+                        GameObject* parent = nullptr) {
+            GameObject& go = e.CreateObject(name, parent ? &parent->transform() : nullptr);
+            w.at[name] = &go;
+            for (auto& t : tags) {
+                Watched& p = go.AddComponent<Watched>();
+                p.tag = t;
+                w.piece[t] = &p;
+            }
+        };
+        make("O", {"o"});
+        make("P", {"p"});
+        make("A", {"a"}, w.at["P"]);
+        make("B", {"b"});
+        make("S", {"s", "x"});
+        e.Frame(0.016);
+        c.arm(e, w, hook);
+        g_log.clear();
+        Destroy(*w.at["A"]);
+        e.Frame(0.016);
+        EXPECT_EQ(g_log, c.want);
+
+        std::vector<std::string> inWorld, listed;
+        for (auto& go : e.objects())
+            for (auto& piece : go->components())
+                inWorld.push_back(static_cast<Watched*>(piece.get())->tag);
+        EXPECT_EQ(inWorld, c.survivors);
+        std::vector<Watched*> found;
+        e.FindObjectsOfType(found, true);
+        for (Watched* p : found)
+            listed.push_back(p->tag);
+        EXPECT_EQ(listed, c.survivors) << "the type list agrees with the world";
+        for (auto& go : e.objects())
+            EXPECT_EQ(e.Find(go->name), go.get());
+        hook.onRemoved = nullptr;
+        g_log.clear();
+        e.Frame(0.016);  // the passes walk only the survivors
+        EXPECT_TRUE(g_log.empty());
+        // The world's own teardown takes each survivor down once.
+        Engine::Reset();
+        std::vector<std::string> freed;
+        for (auto& entry : g_log)
+            if (entry.ends_with(".freed")) freed.push_back(entry.substr(0, entry.size() - 6));
+        std::vector<std::string> left = c.survivors;
+        std::sort(freed.begin(), freed.end());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(freed, left);
+    }
+}
+
+// A long chain of teardowns, each destroying an older object than its own: every round of the
+// removal takes one more link, and every link is torn down and freed once however long the chain.
+TEST_F(EngineTest, ALongChainOfTeardownsGoesDownWhole) {
+    constexpr int kLinks = 40, kRounds = 16;
+    std::vector<GameObject*> links;
+    for (int i = 0; i < kLinks; ++i) {
+        GameObject& go = e.CreateObject("link" + std::to_string(i));
+        Watched& w = go.AddComponent<Watched>();
+        w.tag = std::to_string(i);
+        if (i > 0) w.onDestroy = [&links, i] { Destroy(*links[std::size_t(i - 1)]); };
+        // The last link one removal's rounds reach also puts the next under itself: that one waits
+        // for its teardown, but not under an object already freed.
+        if (i == kLinks - kRounds)
+            w.onDestroy = [&links, i] {
+                links[std::size_t(i - 1)]->transform().SetParent(&links[std::size_t(i)]->transform(), false);
+                Destroy(*links[std::size_t(i - 1)]);
+            };
+        links.push_back(&go);
+    }
+    e.CreateObject("keep").AddComponent<Watched>().tag = "keep";
+    e.Frame(0.016);
+    g_log.clear();
+    Destroy(*links.back());
+    e.Frame(0.016);
+    // Newest first, each torn down before it is freed, each freed once.
+    std::vector<std::string> want, teardowns;
+    for (int i = kLinks - 1; i >= 0; --i)
+        for (const char* what : {".OnDisable", ".OnDestroy"})
+            want.push_back(std::to_string(i) + what);
+    std::map<std::string, int> freed;
+    for (const std::string& entry : g_log)
+        if (entry.ends_with(".freed")) {
+            const std::string tag = entry.substr(0, entry.size() - 6);
+            EXPECT_EQ(freed[tag]++, 0) << tag;
+            EXPECT_EQ(Count(tag + ".OnDestroy"), 1) << tag;
+            EXPECT_LT(std::find(g_log.begin(), g_log.end(), tag + ".OnDestroy") - g_log.begin(),
+                      &entry - g_log.data())
+                << tag << " freed before its teardown";
+        } else {
+            teardowns.push_back(entry);
+        }
+    EXPECT_EQ(teardowns, want);
+    EXPECT_EQ(freed.size(), std::size_t(kLinks));
+    ASSERT_EQ(e.ObjectCount(), 1u);
+    std::vector<Watched*> left;
+    e.FindObjectsOfType(left, true);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]->tag, "keep");
+    g_log.clear();
+    e.Frame(0.016);
+    EXPECT_TRUE(g_log.empty());
+    Engine::Reset();
+}
+
 TEST_F(EngineTest, TimeScaleZeroFreezesScaledTimeOnly) {
     auto& go = e.CreateObject("a");
     auto& r = go.AddComponent<Recorder>();
@@ -441,6 +671,54 @@ TEST_F(EngineTest, RoutineOfDestroyedOrDisabledComponentNeverResumes) {
         e.Frame(0.02);
     EXPECT_EQ(Count("r.routine"), 1);
     EXPECT_EQ(e.LiveRoutineCount(), 0u);
+}
+
+// However a component's routines end (on their own, stopped one by one, or all of them), the ones
+// still running are those a disable, a destroy or StopAllCoroutines ends, and no other's.
+TEST_F(EngineTest, RoutinesEndWithTheirComponentHoweverTheOthersEnded) {
+    struct Case {
+        const char* what;
+        std::function<void(Recorder&, GameObject&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"disabled", [](Recorder& r, GameObject&) { r.SetEnabled(false); }},
+        {"its object made inactive", [](Recorder&, GameObject& go) { go.SetActive(false); }},
+        {"stopped all at once", [](Recorder& r, GameObject&) { r.StopAllCoroutines(); }},
+        {"destroyed", [](Recorder&, GameObject& go) { Destroy(go); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Reset();
+        g_log.clear();
+        auto& go = e.CreateObject("a");
+        auto& r = go.AddComponent<Recorder>();
+        auto& other = e.CreateObject("b").AddComponent<Recorder>();
+        other.tag = "other";
+        other.StartCoroutine(other.Waits(WaitKind::NextFrame, 0));
+        // One that ends on its own, one stopped by itself, one refused (its component is off), two
+        // left running.
+        auto once = [](Recorder& self) -> Routine {
+            g_log.push_back(self.tag + ".once");
+            co_return;
+        };
+        r.StartCoroutine(once(r));
+        RoutineHandle stopped = r.StartCoroutine(r.Waits(WaitKind::Scaled, 0.01f));
+        r.StopCoroutine(stopped);
+        r.SetEnabled(false);
+        EXPECT_FALSE(r.StartCoroutine(r.Waits(WaitKind::NextFrame, 0)));
+        r.SetEnabled(true);
+        r.StartCoroutine(r.Waits(WaitKind::NextFrame, 0));
+        r.StartCoroutine(r.Waits(WaitKind::EndOfFrame, 0));
+        e.Frame(0.02);
+        EXPECT_EQ(e.LiveRoutineCount(), 3u);
+        c.end(r, go);
+        e.Frame(0.02);
+        EXPECT_EQ(e.LiveRoutineCount(), 1u) << "only the other's goes on";
+        g_log.clear();
+        e.Frame(0.02);
+        EXPECT_EQ(Count("other.routine"), 1);
+        EXPECT_EQ(Count("r.routine"), 0);
+    }
 }
 
 TEST_F(EngineTest, FixedStepsPerFrame) {
