@@ -1022,8 +1022,8 @@ void Engine::FreeObjects() {
         } else {
             // Marked, and put under an object going now after that one's teardown: it waits for its
             // own at the top of a tree of its own.
-            Transform* p = go->transform().parent();
-            if (go->pendingDestroy_ && p && Going(p->gameObject())) {
+            if (Transform* p = go->pendingDestroy_ ? go->transform().parent() : nullptr;
+                p && Going(p->gameObject())) {
                 p->DetachChild(&go->transform());
                 go->transform().parent_ = nullptr;
                 go->transform().Invalidate();

@@ -941,9 +941,8 @@ private:
     }
 
     // Whether the size fields stand as they were when the pose was made; a collider of another kind
-    // is always made afresh.
-    // The kept fields were made by FieldsOf for this very kind, the others left zero, so the kind's own
-    // fields are all there is to compare.
+    // is always made afresh. The kept fields were made by FieldsOf for this very kind, the others
+    // left zero, so the kind's own fields are all there is to compare.
     static bool SameFields(const ColliderRecord& r, const Collider& c) {
         const ColliderRecord::SizeFields& seen = r.seenFields;
         switch (r.kind) {
