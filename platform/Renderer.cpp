@@ -107,11 +107,13 @@ out vec4 outColor;
 void main() { outColor = texelFetch(uSky, ivec2(gl_FragCoord.xy) - uOrigin, 0); }
 )";
 
-// The 3D view scaled into the window: a quad over the viewport, each pixel the nearest texel.
+// The 3D view scaled into the window: a quad over the viewport, each pixel the nearest texel. Its
+// corners go round as a fan: llvmpipe takes a fan of four (not a strip, with the last corner leading)
+// for a rectangle and copies rows of texels for it instead of shading each pixel.
 const char* kScaleVs = R"(#version 330 core
 out vec2 vUv;
 void main() {
-    vec2 p = vec2(gl_VertexID & 1, (gl_VertexID >> 1) & 1);
+    vec2 p = vec2(((gl_VertexID + 1) >> 1) & 1, (gl_VertexID >> 1) & 1);
     vUv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
@@ -348,8 +350,10 @@ void RenderTarget::Ensure(int w, int h, bool smooth, bool withDepth) {
     GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
     glGenTextures(1, &color);
     glBindTexture(GL_TEXTURE_2D, color);
-    // Kept blue first, as the window is: the copy into it has no bytes to reorder.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    // Kept blue first, as the window is. Asked for unsized: Mesa then keeps the layout of the
+    // upload's format, where a sized GL_RGBA8 becomes red first; and llvmpipe copies rows into the
+    // window only from blue-first textures.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -544,7 +548,7 @@ void Renderer::DrawFrame(int w, int h) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m.scene.color);
         glBindVertexArray(m.emptyVao);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
         ++stats_.drawCalls;
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
@@ -997,7 +1001,7 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
 
 void Renderer::Impl::ReleaseAll() {
     for (GLuint p : {meshProgram, skyProgram, skyCopyProgram, spriteProgram, lineProgram, uiProgram,
-                     uiPlainProgram, uiGlyphProgram, uiSolidProgram, scaleProgram})
+                     uiBlendedProgram, uiPlainProgram, uiGlyphProgram, uiSolidProgram, scaleProgram})
         if (p) glDeleteProgram(p);
     glDeleteVertexArrays(kMeshes, meshVao.data());
     glDeleteBuffers(kMeshes, meshVbo.data());

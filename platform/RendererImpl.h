@@ -111,13 +111,15 @@ struct Renderer::Impl {
     std::vector<float> lineVerts;
 
     // --- canvases
-    GLuint uiVao = 0, uiVbo = 0, atlasTex = 0, uiPlainProgram = 0, uiGlyphProgram = 0, uiSolidProgram = 0;
+    GLuint uiVao = 0, uiVbo = 0, atlasTex = 0, uiPlainProgram = 0, uiGlyphProgram = 0, uiSolidProgram = 0,
+           uiBlendedProgram = 0;
     // Which program the queued quads take: all plain, all plain or vignettes, all glyphs or
     // outlines, or any.
     enum class UiKind { Solid, Plain, Glyph, Any };
     UiKind uiKind = UiKind::Any;
-    bool shortcuts = true;     // the renderer's, for the frame being drawn
-    Stats* uiStats = nullptr;  // of the frame being drawn
+    bool uiFlatFailed = false;  // the flat full program, made when first wanted, could not be
+    bool shortcuts = true;      // the renderer's, for the frame being drawn
+    Stats* uiStats = nullptr;   // of the frame being drawn
     // Room for some 600 glyphs of 40 pixels at its full height; the title and a battle use a quarter
     // of it, so it starts a quarter high and doubles as its shelves fill. Full, it starts again.
     static constexpr int kAtlasSize = 1024, kAtlasFirstHeight = 256;

@@ -37,11 +37,13 @@ out vec2 vUv;
 out vec2 vLocal;
 out vec4 vColor;
 flat out vec4 vParams;
+out float vMode;  // the same for every corner, for the programs that need nothing else flat
 void main() {
     vUv = aUv;
     vLocal = aLocal;
     vColor = aColor;
     vParams = aParams;
+    vMode = aParams.x;
     gl_Position = vec4(aPos / uCanvas * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -97,15 +99,16 @@ void main() {
 )";
 
 // Plain and vignette quads, most of the canvas's pixels, take a shader of their own: on a software
-// rasteriser every pixel of the full one pays for all its branches.
+// rasteriser every pixel of the full one pays for all its branches. It and the glyphs' read their
+// mode from a blended input, whole at every corner (see Blended below).
 const char* kUiPlainFs = R"(#version 330 core
 in vec2 vLocal;
 in vec4 vColor;
-flat in vec4 vParams;
+in float vMode;
 out vec4 outColor;
 void main() {
     float a = 1.0;
-    if (vParams.x > 2.5) a = smoothstep(0.55, 1.4, length(vLocal * 2.0 - 1.0));
+    if (vMode > 2.5) a = smoothstep(0.55, 1.4, length(vLocal * 2.0 - 1.0));
     outColor = vec4(vColor.rgb, vColor.a * a);
 }
 )";
@@ -121,12 +124,12 @@ void main() { outColor = vColor; }
 const char* kUiGlyphFs = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-flat in vec4 vParams;
+in float vMode;
 uniform sampler2D uTex;
 out vec4 outColor;
 void main() {
     vec2 t = texture(uTex, vUv).rg;
-    outColor = vec4(vColor.rgb, vColor.a * (vParams.x > 3.0 ? t.g : t.r));
+    outColor = vec4(vColor.rgb, vColor.a * (vMode > 3.0 ? t.g : t.r));
 }
 )";
 
@@ -171,11 +174,23 @@ GLuint MakeAtlasTexture(int height) {
     return tex;
 }
 
+// A program's source with its per-quad inputs blended instead of flat. They are the same at every
+// corner, so every pixel gets the very same values; and with nothing flat llvmpipe takes the quads
+// for rectangles, so the 3D view's copy under them keeps its own fast way through those tiles.
+std::string Blended(const char* source) {
+    std::string s(source);
+    for (std::size_t at = s.find("flat "); at != std::string::npos; at = s.find("flat ", at))
+        s.erase(at, 5);
+    return s;
+}
+
 }  // namespace
 
 bool Renderer::Impl::InitUi(std::string& error) {
-    uiProgram = BuildProgram(kUiVs, kUiFs, error);
-    if (!uiProgram) return false;
+    // The flat one is built the first time the shortcuts are off (see FlushUi): a program is some
+    // megabyte on Mesa, and a game plays with them on.
+    uiBlendedProgram = BuildProgram(Blended(kUiVs).c_str(), Blended(kUiFs).c_str(), error);
+    if (!uiBlendedProgram) return false;
     uiPlainProgram = BuildProgram(kUiVs, kUiPlainFs, error);
     if (!uiPlainProgram) return false;
     uiGlyphProgram = BuildProgram(kUiVs, kUiGlyphFs, error);
@@ -385,7 +400,15 @@ void Renderer::Impl::FlushUi(Stats& stats) {
     GLuint program = uiKind == UiKind::Solid   ? uiSolidProgram
                      : uiKind == UiKind::Plain ? uiPlainProgram
                      : uiKind == UiKind::Glyph ? uiGlyphProgram
+                     : shortcuts               ? uiBlendedProgram
                                                : uiProgram;
+    if (!program && !uiFlatFailed) {
+        std::string error;
+        program = uiProgram = BuildProgram(kUiVs, kUiFs, error);
+        uiFlatFailed = !uiProgram;
+        if (uiFlatFailed) LogError("the canvas's flat program: {}; its blended one draws instead", error);
+    }
+    if (!program) program = uiBlendedProgram;
     glUseProgram(program);
     glUniform2f(glGetUniformLocation(program, "uCanvas"), canvasSize.x, canvasSize.y);
     if (uiKind == UiKind::Glyph || uiKind == UiKind::Any)

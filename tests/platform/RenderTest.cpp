@@ -439,8 +439,9 @@ TEST_F(RenderTest, LowResolutionSceneScalesUp) {
 }
 
 // The cheaper ways of drawing (the 3D view scaled into the window by a quad, texts, plain images
-// and vignettes by programs of their own) give the very pixels of the plain ones: at whole and
-// uneven scales, with bars round the view, and with text, its outline and images over it.
+// and vignettes by programs of their own, the rest with their per-quad values blended) give the very
+// pixels of the plain ones: at whole and uneven scales, with bars round the view, and with text, its
+// outline and images of every look over it.
 TEST_F(RenderTest, ShortcutsDrawThePixelsOfThePlainWay) {
     OPEN_OR_SKIP(300, 534);
     struct Case {
@@ -478,6 +479,27 @@ TEST_F(RenderTest, ShortcutsDrawThePixelsOfThePlainWay) {
         Image& vignette = edge.AddComponent<Image>();
         vignette.sprite = "EdgeVignette";
         vignette.color = Color{0.9f, 0.1f, 0.1f, 0.8f};
+        // Looks only the full program draws: a radial timer, a disc and an item icon.
+        struct Look {
+            const char* sprite;
+            float x, fill;
+        };
+        for (const Look& look : {Look{"", -250, 0.62f}, Look{"Circle", -50, 1}, Look{"ItemIcon7", 150, 1}}) {
+            GameObject& o =
+                Engine::Get().CreateObject(look.sprite, &text.transform().parent()->gameObject().transform());
+            auto& r = o.AddComponent<RectTransform>();
+            r.anchoredPosition = Vector2(look.x, 450);
+            r.sizeDelta = Vector2(130, 130);
+            Image& image = o.AddComponent<Image>();
+            image.sprite = look.sprite;
+            image.color = Color{0.95f, 0.8f, 0.2f, 0.9f};
+            if (look.fill < 1) {
+                image.type = Image::Type::Filled;
+                image.fillMethod = Image::FillMethod::Radial360;
+                image.fillAmount = look.fill;
+                image.fillOrigin = 2;
+            }
+        }
         Renderer::Get().renderScale = k.scale;
         Engine::Get().Frame(1.0 / 60);
         Renderer::Get().shortcuts = true;
