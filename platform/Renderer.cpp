@@ -886,14 +886,24 @@ void Renderer::Impl::DrawView(const ViewSetup& v, const Viewport& area, SkyCache
         stats.meshParts += count;
         stats.triangles += count * meshIndices[k] / 3;
     };
+    // Handed to the rasteriser in batches: llvmpipe's worker threads draw the view only once it is
+    // flushed, and the window's copy of it waits for all of it. Flushed as they go, the first parts
+    // are drawn while this thread still works out the rest.
+    int unflushed = 0;
     for (int k = 0; k < kMeshes; ++k)
         for (int mirrored = 0; mirrored < 2; ++mirrored) {
             auto [first, count] = runs[std::size_t(k)][std::size_t(mirrored)];
             if (count == 0) continue;
             faces(k, mirrored == 1);
             draw(k, &scratch[std::size_t(first)], count);
+            unflushed += count * meshIndices[k] / 3;
+            if (shortcuts && unflushed >= kFlushTriangles) {
+                glFlush();
+                unflushed = 0;
+            }
         }
     glDisable(GL_CULL_FACE);
+    if (shortcuts && unflushed > 0) glFlush();
 
     if (v.clear == Camera::ClearFlags::Skybox) LaySky(area, skyCache, stats);
 

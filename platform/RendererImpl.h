@@ -119,7 +119,8 @@ struct Renderer::Impl {
     UiKind uiKind = UiKind::Any;
     bool uiFlatFailed = false;  // the flat full program, made when first wanted, could not be
     bool shortcuts = true;      // the renderer's, for the frame being drawn
-    Stats* uiStats = nullptr;   // of the frame being drawn
+    static constexpr int kFlushTriangles = 2500;  // opaque triangles handed to the rasteriser at once
+    Stats* uiStats = nullptr;                     // of the frame being drawn
     // Room for some 600 glyphs of 40 pixels at its full height; the title and a battle use a quarter
     // of it, so it starts a quarter high and doubles as its shelves fill. Full, it starts again.
     static constexpr int kAtlasSize = 1024, kAtlasFirstHeight = 256;
