@@ -536,10 +536,11 @@ void Renderer::DrawFrame(int w, int h) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    if (shortcuts && (sw != vp.width || sh != vp.height)) {
-        // Scaled, a quad rather than a blit: on llvmpipe the same pixels for about a quarter less
-        // processor time than its blit, which runs a more general shader over each of them. At one
-        // texel a pixel its blit is a plain copy of rows, cheaper still.
+    if (shortcuts) {
+        // A quad rather than a blit: llvmpipe takes it for a rectangle its threads fill a row of
+        // texels at a time, scaled or not. Its blit runs a general shader over every pixel, or at
+        // one texel a pixel copies the whole view on this thread (and its first use builds a shader,
+        // some 50 ms of the title's first frame).
         glViewport(vp.x, vp.y, vp.width, vp.height);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
