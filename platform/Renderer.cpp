@@ -555,6 +555,7 @@ void Renderer::DrawFrame(int w, int h) {
         glBindTexture(GL_TEXTURE_2D, m.scene.color);
         glBindVertexArray(m.emptyVao);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        glFlush();  // copied by the rasteriser's threads while the canvases are worked out
         ++stats_.drawCalls;
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
