@@ -873,14 +873,16 @@ void Engine::RemoveDestroyed() {
         TearDownMarked();
         FreeObjects();
         if (destroyedInFree_.empty() && !anyDestroyed_) break;
-        std::vector<Doomed> doomed = std::move(destroyedInFree_);
-        destroyedInFree_.clear();
+        std::vector<Doomed> doomed;
+        doomed.swap(destroyedInFree_);
         for (Doomed& d : doomed)
             if (GameObject* go = d.object.get())
                 MarkDestroyed(*go);
             else if (Component* c = d.component.get())
                 Destroy(*c);
-        if (destroyedInFree_.capacity() < doomed.capacity()) destroyedInFree_ = std::move(doomed);
+        // Done with, its room kept for the next (nothing is added outside a free).
+        doomed.clear();
+        destroyedInFree_.swap(doomed);
     }
 }
 
